@@ -1,0 +1,19 @@
+#pragma once
+// The catalogue of the texts the window shows, and the one function that fills their
+// {placeholders}. Code refers to texts by name; nothing else builds user-visible sentences.
+
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+namespace ostravel::strings {
+
+using Fields = std::vector<std::pair<QString, QString>>;
+
+// Fills every {name} of `text` whose name is among `fields`, in one pass over `text`:
+// what is inserted is never scanned again, so board text holding "{code}" or "%1" stays as
+// typed. An unknown {name} is kept as it stands; extra fields are ignored.
+QString fill(const QString& text, const Fields& fields);
+
+}  // namespace ostravel::strings
