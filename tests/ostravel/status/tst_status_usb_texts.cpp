@@ -59,7 +59,7 @@ private slots:
     {
         QFETCH(QStringList, lines);
         QFETCH(QString, ids);
-        const auto got = parse_usb_id(Lines(lines.begin(), lines.end()));
+        const auto got = parse_usb_id(lines);
         QCOMPARE(got ? format_usb_id(*got) : QString(), ids);
     }
 
