@@ -1,6 +1,7 @@
 #include "ostravel/gui/theme.h"
 
-#include <QCoreApplication>
+#include "ostravel/product.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -11,16 +12,10 @@ namespace ostravel::theme {
 
 namespace {
 
-QString executable_dir()
-{
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-}
-
 QString default_fonts_dir()
 {
-    const QFileInfo folder(QDir(executable_dir()).filePath(QStringLiteral("fonts")));
+    const QString executable_dir = QFileInfo(product::executable_path()).canonicalPath();
+    const QFileInfo folder(QDir(executable_dir).filePath(QStringLiteral("fonts")));
     const QString resolved = folder.canonicalFilePath();
     return resolved.isEmpty() ? folder.absoluteFilePath() : resolved;
 }
