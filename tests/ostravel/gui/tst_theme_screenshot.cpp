@@ -54,7 +54,7 @@ class TestThemeScreenshot : public QObject
         QPushButton* accent = nullptr;
         QPushButton* danger_off = nullptr;
         QPushButton* accent_off = nullptr;
-        QWidget* bare = nullptr;
+        QWidget* central = nullptr;
 
         Scene()
         {
@@ -67,24 +67,23 @@ class TestThemeScreenshot : public QObject
             accent = flagged_button("accent", true, central);
             danger_off = flagged_button("danger", false, central);
             accent_off = flagged_button("accent", false, central);
-            for (QWidget* w : {static_cast<QWidget*>(card), static_cast<QWidget*>(danger),
-                               static_cast<QWidget*>(accent), static_cast<QWidget*>(danger_off),
-                               static_cast<QWidget*>(accent_off)})
-                row->addWidget(w);
-            bare = central;
+            row->addWidget(card);
+            for (QWidget* button : {danger, accent, danger_off, accent_off})
+                row->addWidget(button);
+            this->central = central;
             window.setCentralWidget(central);
             window.resize(760, 200);
         }
 
-        QColor colour_at(QWidget* widget) const
+        QColor colour_at(QWidget* widget)
         {
-            const QImage shot = const_cast<QMainWindow&>(window).grab().toImage();
+            const QImage shot = window.grab().toImage();
             return shot.pixelColor(widget->mapTo(&window, widget->rect().center()));
         }
-        QColor background() const
+        QColor background()
         {
-            const QImage shot = const_cast<QMainWindow&>(window).grab().toImage();
-            return shot.pixelColor(bare->mapTo(&window, QPoint(10, 10)));
+            const QImage shot = window.grab().toImage();
+            return shot.pixelColor(central->mapTo(&window, QPoint(10, 10)));
         }
     };
 
