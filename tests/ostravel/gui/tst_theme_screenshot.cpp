@@ -58,7 +58,7 @@ class TestThemeScreenshot : public QObject
 
         Scene()
         {
-            auto* central = new QWidget;
+            central = new QWidget;
             auto* row = new QHBoxLayout(central);
             row->setContentsMargins(40, 40, 40, 40);
             row->setSpacing(20);
@@ -70,7 +70,6 @@ class TestThemeScreenshot : public QObject
             row->addWidget(card);
             for (QWidget* button : {danger, accent, danger_off, accent_off})
                 row->addWidget(button);
-            this->central = central;
             window.setCentralWidget(central);
             window.resize(760, 200);
         }
