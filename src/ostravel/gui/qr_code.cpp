@@ -1,5 +1,7 @@
 #include "ostravel/gui/qr_code.h"
 
+#include "ostravel/strings.h"
+
 #include <QBuffer>
 #include <QPainter>
 #include <QSaveFile>
@@ -100,6 +102,27 @@ QImage qr_image(const QrCode& qr, int module_px, int border)
     }
     painter.end();
     return image;
+}
+
+QString suggested_file_name(const QString& name, const QString& extension)
+{
+    std::vector<char32_t> kept;
+    for (const char32_t c : name.toUcs4()) {
+        const bool word = c == U'_' || QChar::isLetterOrNumber(c);
+        kept.push_back(word || c == U' ' || c == U'.' || c == U'-' ? c : U'_');
+    }
+    const auto trimmed = [](char32_t c) { return c == U' ' || c == U'.'; };
+    qsizetype first = 0;
+    auto end = qsizetype(kept.size());
+    while (first < end && trimmed(kept[first]))
+        ++first;
+    while (end > first && trimmed(kept[end - 1]))
+        --end;
+    QString cleaned = QString::fromUcs4(kept.data() + first, end - first);
+    if (cleaned.isEmpty())
+        cleaned = QString::fromUtf8(strings::SHARE_FALLBACK_NAME);
+    return strings::fill(QString::fromUtf8(strings::SHARE_SUGGESTED_NAME),
+                         {{QStringLiteral("name"), cleaned}, {QStringLiteral("extension"), extension}});
 }
 
 std::optional<QString> write_whole_file(const QString& path, const QByteArray& bytes)

@@ -1,6 +1,7 @@
 #pragma once
 // A QR code symbol of a Broadcast Audio URI: encoded once, then drawn for the screen and
-// turned into PNG or SVG file bytes in memory, which reach the disk in one replacing write.
+// turned into PNG or SVG file bytes in memory, which reach the disk in one replacing write;
+// and the file name proposed for it.
 
 #include <QByteArray>
 #include <QImage>
@@ -56,6 +57,11 @@ std::optional<QrCode> qr_for(const QString& uri);
 
 // The symbol drawn black on white in an RGB32 image of side (n + 2·border)·module_px.
 QImage qr_image(const QrCode& qr, int module_px = MODULE_PX, int border = BORDER);
+
+// "{name}-qr.{extension}" for a broadcast name: every code point that is not a letter, a
+// number, "_", " ", "." or "-" becomes one "_" (so no path separator survives), spaces and
+// full stops are trimmed from both ends, and "broadcast" stands in for nothing left.
+QString suggested_file_name(const QString& name, const QString& extension);
 
 // Writes `bytes` to `path` in one write that creates the file or replaces it whole; a file
 // that already exists is left untouched on failure. Returns the system's description of
