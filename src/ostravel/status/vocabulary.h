@@ -3,8 +3,10 @@
 // the operations and the panels share. Other modules take these by name and never repeat a value.
 
 #include "ostravel/at/protocol.h"
+#include "ostravel/strings.h"
 
 #include <QLatin1StringView>
+#include <QString>
 #include <QStringView>
 
 #include <array>
@@ -60,7 +62,48 @@ inline constexpr QLatin1StringView REREAD_USB_ID{"usb-id"};
 inline constexpr QLatin1StringView REREAD_CONFIGURATION{"configuration"};
 inline constexpr QLatin1StringView REREAD_EVERYTHING{"everything"};
 
+// A number and the catalogue text shown for it.
+using NumberWord = std::pair<int, const char*>;
+
+// Listener state number to the text shown for it.
+inline constexpr std::array<NumberWord, 6> SINK_STATE_WORDS{{
+    {IDLE_NUMBER, strings::SINK_STATE_IDLE},
+    {STARTING_NUMBER, strings::SINK_STATE_STARTING},
+    {STREAMING_NUMBER, strings::SINK_STATE_STREAMING},
+    {STOPPED_NUMBER, strings::SINK_STATE_STOPPED},
+    {NOMATCH_NUMBER, strings::SINK_STATE_NOMATCH},
+    {SEARCHING_NUMBER, strings::SINK_STATE_SEARCHING},
+}};
+
+// Listener side to its word, in the order the settings form offers them.
+inline constexpr std::array<NumberWord, 3> SINK_LOCATION_WORDS{{
+    {SINK_LOCATION_ANY, strings::SIDE_ANY},
+    {SINK_LOCATION_LEFT, strings::SIDE_LEFT},
+    {SINK_LOCATION_RIGHT, strings::SIDE_RIGHT},
+}};
+
+// Subgroup channel to its word.
+inline constexpr std::array<NumberWord, 4> CHANNEL_WORDS{{
+    {AUD_SRC_AUTO, strings::CHANNEL_AUTO},
+    {AUD_SRC_LEFT, strings::CHANNEL_LEFT},
+    {AUD_SRC_RIGHT, strings::CHANNEL_RIGHT},
+    {AUD_SRC_STEREO, strings::CHANNEL_STEREO},
+}};
+
+// Texts the status model shows in its own name.
+inline constexpr const auto& UNREAD = strings::READING;  // a reading without text
+inline constexpr const auto& NOT_CONFIGURED = strings::NOT_CONFIGURED;  // the instance is absent
+inline constexpr const auto& NO_ANSWER_LINES = strings::NO_ANSWER_LINES;  // an answer without value
+inline constexpr const auto& NOT_SET = strings::NOT_SET;  // a subgroup language or name not set
+inline constexpr const auto& ENCRYPTION_OFF = strings::ENCRYPTION_OFF;  // an empty passphrase
+inline constexpr const auto& SINK_ANY_LANGUAGE = strings::ANY_LANGUAGE;  // an empty listener language
+inline constexpr const auto& USB_ID_CAPTION = strings::USB_ID_CAPTION;  // field "caption" of the USB ID line
+
 // The state number of a Source broadcast state word, or none.
 std::optional<int> word_to_number(QStringView word);
+// The words of the tables above, or none for a number they lack.
+std::optional<QString> sink_state_word(qint64 number);
+std::optional<QString> sink_location_word(qint64 number);
+std::optional<QString> channel_word(qint64 number);
 
 }  // namespace ostravel
