@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <ctime>
+
 namespace ostravel::testing {
 
 QByteArray read_bytes(const QString& path)
@@ -24,6 +26,12 @@ QStringList without_stamps(const QStringList& lines)
     for (const QString& line : lines)
         texts.append(line.mid(13));
     return texts;
+}
+
+void use_utc_local_time()
+{
+    qputenv("TZ", "UTC");
+    tzset();
 }
 
 }  // namespace ostravel::testing

@@ -19,6 +19,9 @@ QStringList read_lines(const QString& path);
 // Each line without its leading "HH:MM:SS.mmm " time stamp.
 QStringList without_stamps(const QStringList& lines);
 
+// Makes local time UTC for this process, so that record stamps and names read the same anywhere.
+void use_utc_local_time();
+
 // A wall clock that tests set by hand: seconds since the epoch.
 struct FakeWallClock
 {

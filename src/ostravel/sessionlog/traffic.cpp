@@ -27,7 +27,8 @@ const QString SAVE_FAILED = QStringLiteral("The session could not be saved there
 
 QString fs_failure(const std::error_code& ec, const QString& path)
 {
-    return SAVE_FAILED + sessionfolder::describe_failure(QString::fromStdString(ec.message()), path);
+    const QString message = QString::fromStdString(ec.message());
+    return SAVE_FAILED + sessionfolder::describe_failure(message, path);
 }
 
 QString file_failure(const QFile& file)
@@ -75,8 +76,10 @@ std::optional<QString> SessionLog::copy_traffic(const QString& destination)
             const bool same = fs::equivalent(to_fs_path(destination), to_fs_path(_path), ec);
             if (ec)
                 return fs_failure(ec, destination);
-            if (same)
-                return QStringLiteral("That is the session record itself \u2014 choose another file.");
+            if (same) {
+                return QStringLiteral(
+                    "That is the session record itself \u2014 choose another file.");
+            }
         }
     }
     if (!_file->flush())

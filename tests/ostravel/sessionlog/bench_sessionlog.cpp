@@ -19,7 +19,8 @@ void write_mix(SessionLog& log, const QString& device, int lines)
     for (int i = 0; i < lines; ++i) {
         switch (i % 4) {
         case 0:
-            log.wire(device, "tx", QStringLiteral("AT+PBSRCCONF=0,\"CODE\",\"passphrase%1\"").arg(i));
+            log.wire(device, "tx",
+                     QStringLiteral("AT+PBSRCCONF=0,\"CODE\",\"passphrase%1\"").arg(i));
             break;
         case 1:
             log.wire(device, "rx", QStringLiteral("+PBSRCSTATE: 0,2,STREAMING"));
@@ -58,8 +59,11 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         std::vector<std::thread> writers;
-        for (int t = 0; t < threads; ++t)
-            writers.emplace_back([log, t, lines] { write_mix(*log, QStringLiteral("/dev/ttyACM%1").arg(t), lines); });
+        for (int t = 0; t < threads; ++t) {
+            writers.emplace_back([log, t, lines] {
+                write_mix(*log, QStringLiteral("/dev/ttyACM%1").arg(t), lines);
+            });
+        }
         for (auto& writer : writers)
             writer.join();
         const qint64 nanoseconds = std::max<qint64>(timer.nsecsElapsed(), 1);

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -26,11 +25,7 @@ class TestSaveTraffic : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        qputenv("TZ", "UTC");
-        tzset();
-    }
+    void initTestCase() { ostravel::testing::use_utc_local_time(); }
 
     void init()
     {
@@ -58,10 +53,11 @@ private slots:
 
         const QString out = _dir->filePath("saved.log");
         QCOMPARE(_log->save_traffic(out), std::nullopt);
-        QCOMPARE(read_bytes(out), QByteArray("12:34:56.500 /dev/ttyACM0 > AT+VERSION?\n"
-                                             "12:34:56.500 /dev/ttyACM0 < 1.3.0\n"
-                                             "12:34:56.500 d1 >    AT+PBSNKSTART=\"Hall\",1,\"<redacted:6>\"\n"
-                                             "12:34:56.500 /dev/ttyACM0 ~ \\x01junk\n"));
+        QCOMPARE(read_bytes(out),
+                 QByteArray("12:34:56.500 /dev/ttyACM0 > AT+VERSION?\n"
+                            "12:34:56.500 /dev/ttyACM0 < 1.3.0\n"
+                            "12:34:56.500 d1 >    AT+PBSNKSTART=\"Hall\",1,\"<redacted:6>\"\n"
+                            "12:34:56.500 /dev/ttyACM0 ~ \\x01junk\n"));
         // The record goes on, and a later save takes the lines written since.
         _log->wire("d1", "rx", "OK");
         QCOMPARE(_log->save_traffic(out), std::nullopt);

@@ -3,7 +3,6 @@
 
 #include <QtTest>
 
-#include <ctime>
 
 using namespace ostravel;
 
@@ -30,11 +29,7 @@ class TestSessionPruning : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        qputenv("TZ", "UTC");
-        tzset();
-    }
+    void initTestCase() { ostravel::testing::use_utc_local_time(); }
 
     void keeps_the_newest_and_touches_nothing_else()
     {

@@ -3,7 +3,6 @@
 
 #include <QtTest>
 
-#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -16,11 +15,7 @@ class TestSessionLog : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        qputenv("TZ", "UTC");
-        tzset();
-    }
+    void initTestCase() { ostravel::testing::use_utc_local_time(); }
 
     void init()
     {
