@@ -134,32 +134,44 @@ private slots:
     {
         // Each worker writes numbered lines; every save must hold a whole prefix of each
         // worker's lines, never a torn line, and none may wait forever.
-        _log->mark_board("/dev/w0");
-        _log->mark_board("/dev/w1");
-        _log->mark_board("/dev/w2");
-        std::atomic<bool> stop{false};
+        constexpr int WORKERS = 3;
+        constexpr int LINES = 3000;
+        for (int w = 0; w < WORKERS; ++w)
+            _log->mark_board(QStringLiteral("/dev/w%1").arg(w));
+        std::atomic<int> running{WORKERS};
         std::vector<std::thread> workers;
-        for (int w = 0; w < 3; ++w) {
-            workers.emplace_back([this, w, &stop] {
+        struct Joiner
+        {
+            std::vector<std::thread>& threads;
+            ~Joiner()
+            {
+                for (auto& thread : threads)
+                    thread.join();
+            }
+        } joiner{workers};
+        for (int w = 0; w < WORKERS; ++w) {
+            workers.emplace_back([this, w, &running] {
                 const QString device = QStringLiteral("/dev/w%1").arg(w);
-                for (int i = 0; !stop; ++i)
+                for (int i = 0; i < LINES; ++i)
                     _log->wire(device, "rx", QString::number(i));
+                --running;
             });
         }
         const QString out = _dir->filePath("saved.log");
         static const QRegularExpression shape("^12:34:56\\.500 /dev/w(\\d) < (\\d+)$");
-        for (int round = 0; round < 20; ++round) {
+        bool last = false;
+        while (!last) {
+            last = running == 0;
             QCOMPARE(_log->save_traffic(out), std::nullopt);
-            std::vector<int> next(3, 0);
+            std::vector<int> next(WORKERS, 0);
             for (const QString& line : ostravel::testing::read_lines(out)) {
                 const auto m = shape.match(line);
                 QVERIFY2(m.hasMatch(), qPrintable(line));
                 QCOMPARE(m.captured(2).toInt(), next[m.captured(1).toInt()]++);
             }
+            if (last)
+                QCOMPARE(next, std::vector<int>(WORKERS, LINES));
         }
-        stop = true;
-        for (auto& worker : workers)
-            worker.join();
     }
 
 private:
