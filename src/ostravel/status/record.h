@@ -11,18 +11,18 @@
 #include <QFlags>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <array>
 #include <map>
 #include <optional>
 #include <utility>
-#include <vector>
 
 namespace ostravel {
 
 // Answer lines: a response's lines without the echo and the final line.
-using Lines = std::vector<QString>;
+using Lines = QStringList;
 
 enum class AnswerFlag {
     Unrecognised = 0x1,   // the parser rejected the answer; the text is the lines joined

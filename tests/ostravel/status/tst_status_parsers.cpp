@@ -6,11 +6,6 @@ using namespace ostravel;
 
 namespace {
 
-Lines lines_of(const QStringList& list)
-{
-    return Lines(list.begin(), list.end());
-}
-
 // An optional result as a QVariant: invalid for none.
 template <class T>
 QVariant as_variant(const std::optional<T>& value)
@@ -60,7 +55,7 @@ private slots:
         QFETCH(bool, recognised);
         QFETCH(QVariant, number);
         QFETCH(QString, word);
-        const auto state = parse_broadcast_state(lines_of(lines));
+        const auto state = parse_broadcast_state(lines);
         QCOMPARE(state.has_value(), recognised);
         if (recognised) {
             QCOMPARE(as_variant(state->number), number);
@@ -146,7 +141,7 @@ private slots:
         QFETCH(QStringList, lines);
         QFETCH(QString, tag);
         QFETCH(QVariant, value);
-        const Lines in = lines_of(lines);
+        const Lines in = lines;
         std::optional<QString> got;
         if (parser == "sink")
             got = parse_sink_value(in, tag);
@@ -178,7 +173,7 @@ private slots:
     {
         QFETCH(QStringList, lines);
         QFETCH(QVariant, name);
-        QCOMPARE(as_variant(parse_device_name(lines_of(lines))), name);
+        QCOMPARE(as_variant(parse_device_name(lines)), name);
     }
 
     void sink_state_data()
@@ -207,7 +202,7 @@ private slots:
         QFETCH(qint64, code);
         QFETCH(QString, word);
         QFETCH(QVariant, source);
-        const auto state = parse_sink_state(lines_of(lines));
+        const auto state = parse_sink_state(lines);
         QCOMPARE(state.has_value(), recognised);
         if (recognised) {
             QCOMPARE(state->code, code);
@@ -234,7 +229,7 @@ private slots:
         QFETCH(QStringList, lines);
         QFETCH(QString, devices);
         QStringList got;
-        for (const auto& [index, name] : parse_input_devices(lines_of(lines)))
+        for (const auto& [index, name] : parse_input_devices(lines))
             got << QString::number(index) + "=" + name;
         QCOMPARE(got.join(";"), devices);
     }
@@ -254,7 +249,7 @@ private slots:
     {
         QFETCH(QStringList, lines);
         QFETCH(QVariant, index);
-        QCOMPARE(as_variant(parse_input_index(lines_of(lines))), index);
+        QCOMPARE(as_variant(parse_input_index(lines)), index);
     }
 };
 
