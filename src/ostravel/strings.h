@@ -1,6 +1,16 @@
 #pragma once
 // The catalogue of the texts the window shows, and the one function that fills their
 // {placeholders}. Code refers to texts by name; nothing else builds user-visible sentences.
+// The texts are UTF-8 constants grouped by where they are shown; each converts to QString.
+
+#include "ostravel/strings/gates.h"
+#include "ostravel/strings/operations.h"
+#include "ostravel/strings/panel.h"
+#include "ostravel/strings/panes.h"
+#include "ostravel/strings/runner.h"
+#include "ostravel/strings/status.h"
+#include "ostravel/strings/update.h"
+#include "ostravel/strings/window.h"
 
 #include <QString>
 
