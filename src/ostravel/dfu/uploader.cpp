@@ -51,6 +51,8 @@ private:
     void run() noexcept
     {
         try {
+            if (_settings.thread_started)
+                _settings.thread_started();
             upload();
         } catch (const std::exception& failure) {
             fail(failure);

@@ -28,6 +28,9 @@ struct UploadSettings {
     LineFactory open_line = serial_port_line;
     SmpTimeouts timeouts = {Milliseconds(5000), Milliseconds(40000), Milliseconds(2500),
                             WRITE_TIMEOUT};
+    // Called first thing on the upload's thread, before anything is checked; lets a test
+    // hold the thread there.
+    std::function<void()> thread_started;
 };
 
 // What the update flow reads of a running upload, and its one request. Every accessor is
