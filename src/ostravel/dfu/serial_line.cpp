@@ -22,7 +22,7 @@ public:
         if (!configured) {
             const QString why = _port.errorString();
             _port.close();
-            throw LineOpenError(why.toStdString());
+            throw LineSetupError(why.toStdString());
         }
     }
 

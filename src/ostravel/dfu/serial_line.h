@@ -21,6 +21,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The line opened but could not be set up (speed, framing); trying again will not help.
+class LineSetupError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The line failed while open: the device went away, a read or write failed, or a write did
 // not finish within its time-out (the board stopped taking bytes).
 class LineError : public std::runtime_error {
@@ -38,7 +44,7 @@ private:
 class SerialLine {
 public:
     virtual ~SerialLine() = default;
-    // Throws LineOpenError.
+    // Throws LineOpenError, or LineSetupError (the line is then closed again).
     virtual void open() = 0;
     // Writes all of `bytes` within `timeout`, or throws LineError.
     virtual void write(const QByteArray& bytes, Milliseconds timeout) = 0;

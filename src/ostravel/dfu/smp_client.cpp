@@ -53,11 +53,13 @@ void SmpClient::connect()
             _open = true;
             _decoder.reset();
             return;
+        } catch (const LineSetupError& error) {
+            throw SystemIoFailure(QString::fromStdString(error.what()));
         } catch (const LineOpenError& error) {
             if (deadline.hasExpired()) {
-                throw SmpTimeout(QStringLiteral("the port did not open within %1 ms: %2")
-                                     .arg(_timeouts.connect.count())
-                                     .arg(QString::fromStdString(error.what())));
+                throw SmpTimeout(QStringLiteral("the port did not open within ")
+                                 + QString::number(_timeouts.connect.count())
+                                 + QStringLiteral(" ms: ") + QString::fromStdString(error.what()));
             }
             qCDebug(lcSmp) << "the port would not open yet:" << error.what();
         }

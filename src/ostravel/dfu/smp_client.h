@@ -36,7 +36,8 @@ public:
 
     const SmpTimeouts& timeouts() const { return _timeouts; }
 
-    // Opens the line, trying again until the connect time is over; then throws SmpTimeout.
+    // Opens the line, trying again until the connect time is over; then throws SmpTimeout. A
+    // line that opens but cannot be set up throws SystemIoFailure at once.
     void connect();
     // Closes the line; safe to repeat.
     void close() noexcept;

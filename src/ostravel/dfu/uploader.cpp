@@ -38,10 +38,14 @@ public:
 
     void launch()
     {
-        // The thread holds the upload until it ends, so nothing it touches is freed early;
-        // its QThread object deletes itself once the thread has finished.
+        // The thread holds the upload until it ends, so nothing it touches is freed early,
+        // and lets go of it (and of the image) as it ends; its QThread object deletes itself
+        // once the thread has finished.
         auto self = shared_from_this();
-        QThread* thread = QThread::create([self] { self->run(); });
+        QThread* thread = QThread::create([self]() mutable {
+            self->run();
+            self.reset();
+        });
         thread->setObjectName(QStringLiteral("ostravel-dfu-upload"));
         QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
         thread->start();

@@ -25,11 +25,15 @@ QCborMap map_of(const char* json)
 class ScriptedLine final : public SerialLine
 {
 public:
-    explicit ScriptedLine(std::deque<QByteArray> reads, QByteArray* written)
-        : _reads(std::move(reads)), _written(written)
+    explicit ScriptedLine(std::deque<QByteArray> reads, QByteArray* written, QString setup_error = {})
+        : _reads(std::move(reads)), _written(written), _setup_error(std::move(setup_error))
     {
     }
-    void open() override {}
+    void open() override
+    {
+        if (!_setup_error.isEmpty())
+            throw LineSetupError(_setup_error.toStdString());
+    }
     void write(const QByteArray& bytes, Milliseconds) override { *_written += bytes; }
     QByteArray read(Milliseconds) override
     {
@@ -44,6 +48,7 @@ public:
 private:
     std::deque<QByteArray> _reads;
     QByteArray* _written;
+    QString _setup_error;
 };
 
 QByteArray answer(std::uint8_t sequence, const char* json)
@@ -171,6 +176,20 @@ private slots:
                          SmpTimeouts{});
         client.connect();
         QCOMPARE(client.receive_buffer(), buffer);
+    }
+
+    void a_line_that_cannot_be_set_up_fails_at_once()
+    {
+        QByteArray written;
+        SmpClient client(std::make_unique<ScriptedLine>(std::deque<QByteArray>{}, &written,
+                                                        "Invalid argument"),
+                         SmpTimeouts{});
+        try {
+            client.connect();
+            QFAIL("the line was set up");
+        } catch (const SmpFailure& failure) {
+            QCOMPARE(describe_upload_error(failure, false), QString("Invalid argument"));
+        }
     }
 };
 

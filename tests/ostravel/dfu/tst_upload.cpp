@@ -6,7 +6,7 @@
 #include "ostravel/dfu/uploader.h"
 #include "ostravel/strings.h"
 #include "support/fake_smp_line.h"
-#include "upload_faults.h"
+#include "upload_fixtures.h"
 
 #include <QSemaphore>
 #include <QtTest>
@@ -20,19 +20,6 @@ using namespace ostravel::test;
 namespace {
 
 constexpr int FINISH_MS = 20000;
-
-QByteArray image_of(int size, int seed = 1)
-{
-    QByteArray image(size, '\0');
-    quint32 x = quint32(seed) * 2654435761u;
-    for (int i = 0; i < size; ++i) {
-        x = x * 1664525u + 1013904223u;
-        image[i] = char(x >> 24);
-    }
-    return image;
-}
-
-bool finished(const Upload& upload) { return upload.done() || upload.error().has_value(); }
 
 // Every record the uploader's channel writes, from whichever thread.
 struct Records {
@@ -129,9 +116,7 @@ private slots:
         QFETCH(SmpFault, fault);
         SmpBoardSettings board;
         board.write_alignment = alignment;
-        SmpFaultPlan plan;
-        plan.fault = fault;
-        auto link = std::make_shared<FakeSmpLink>(board, plan);
+        auto link = std::make_shared<FakeSmpLink>(board, fault_plan(fault, 0));
         const QByteArray image = image_of(200 * 1024 + 3, 2);
         const auto upload = start(link, image);
         QTRY_VERIFY_WITH_TIMEOUT(finished(*upload), FINISH_MS);
@@ -157,10 +142,7 @@ private slots:
         QFETCH(bool, done);
         SmpBoardSettings board;
         board.erase_delay_ms = erase_ms;
-        SmpFaultPlan plan;
-        plan.fault = later_ms > 0 ? SmpFault::Slow : SmpFault::None;
-        plan.from_write = 1;
-        plan.delay_ms = later_ms;
+        const auto plan = fault_plan(later_ms > 0 ? SmpFault::Slow : SmpFault::None, 1, {}, {}, later_ms);
         auto link = std::make_shared<FakeSmpLink>(board, plan);
         const auto upload = start(link, image_of(20000));
         QTRY_VERIFY_WITH_TIMEOUT(finished(*upload), FINISH_MS);
@@ -191,10 +173,7 @@ private slots:
 
     void the_record_names_the_cause_of_a_lost_line()
     {
-        SmpFaultPlan plan;
-        plan.fault = SmpFault::StopReading;
-        plan.from_write = 1;
-        auto link = std::make_shared<FakeSmpLink>(SmpBoardSettings{}, plan);
+        auto link = std::make_shared<FakeSmpLink>(SmpBoardSettings{}, fault_plan(SmpFault::StopReading, 1));
         const auto upload = start(link, image_of(5000));
         QTRY_VERIFY_WITH_TIMEOUT(finished(*upload), FINISH_MS);
         const std::lock_guard<std::mutex> lock(records.lock);
@@ -298,10 +277,7 @@ private slots:
 
     void abandoned_while_an_answer_never_comes()
     {
-        SmpFaultPlan plan;
-        plan.fault = SmpFault::Silent;
-        plan.from_write = 2;
-        auto link = std::make_shared<FakeSmpLink>(SmpBoardSettings{}, plan);
+        auto link = std::make_shared<FakeSmpLink>(SmpBoardSettings{}, fault_plan(SmpFault::Silent, 2));
         std::shared_ptr<Upload> upload;
         QSemaphore ready;
         link->on_request([&](int n) {
@@ -318,10 +294,7 @@ private slots:
 
     void a_board_that_repeats_its_offset_is_left_to_the_stall_watch()
     {
-        SmpFaultPlan plan;
-        plan.fault = SmpFault::RepeatOffset;
-        plan.from_write = 2;
-        auto link = std::make_shared<FakeSmpLink>(SmpBoardSettings{}, plan);
+        auto link = std::make_shared<FakeSmpLink>(SmpBoardSettings{}, fault_plan(SmpFault::RepeatOffset, 2));
         const auto upload = start(link, image_of(30000));
         // Whoever watches sees the offset stand still and gives up.
         QTRY_VERIFY_WITH_TIMEOUT(link->inspect([](const FakeSmpServer& s) { return s.writes(); }) > 20,

@@ -4,7 +4,7 @@
 #include "ostravel/dfu/uploader.h"
 #include "ostravel/strings.h"
 #include "support/fake_smp_port.h"
-#include "upload_faults.h"
+#include "upload_fixtures.h"
 
 #include <QtTest>
 
@@ -15,19 +15,6 @@ using namespace ostravel::test;
 namespace {
 
 constexpr int FINISH_MS = 20000;
-
-QByteArray image_of(int size, int seed)
-{
-    QByteArray image(size, '\0');
-    quint32 x = quint32(seed) * 2654435761u;
-    for (int i = 0; i < size; ++i) {
-        x = x * 1664525u + 1013904223u;
-        image[i] = char(x >> 24);
-    }
-    return image;
-}
-
-bool finished(const Upload& upload) { return upload.done() || upload.error().has_value(); }
 
 UploadSettings quick()
 {
@@ -64,9 +51,7 @@ private slots:
 
     void a_board_lagging_one_chunk_behind_gets_each_chunk_again()
     {
-        SmpFaultPlan plan;
-        plan.fault = SmpFault::LagOneChunk;
-        FakeSmpPort board(SmpBoardSettings{}, plan);
+        FakeSmpPort board(SmpBoardSettings{}, fault_plan(SmpFault::LagOneChunk, 0));
         const QByteArray image = image_of(300 * 1024 + 9, 3);
         const auto upload = Upload::start(board.device(), image, APP_CORE_IMAGE, quick());
         QTRY_VERIFY_WITH_TIMEOUT(finished(*upload), FINISH_MS);
