@@ -1,6 +1,7 @@
 #include "ostravel/gui/chrome.h"
 
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <QtTest>
@@ -32,6 +33,7 @@ struct Fixture {
     EdgeResizer* resizer = nullptr;
     QList<Qt::Edges> resizes;
     int moves = 0;
+    int closes = 0;
     bool resize_taken = true;
 
     Fixture()
@@ -45,6 +47,8 @@ struct Fixture {
             ++moves;
             return true;
         });
+        QObject::connect(bar->findChild<QPushButton*>("windowClose"), &QPushButton::pressed,
+                         [this] { ++closes; });
         content = new Content;
         column->addWidget(bar);
         column->addWidget(content, 1);
@@ -78,8 +82,8 @@ struct Fixture {
     }
     bool custom_cursor() { return window.cursor().shape() != Qt::ArrowCursor; }
     // Whether any widget of the window saw a press: the content counts its own, the title
-    // bar starts a move on a left press.
-    int presses_seen() { return content->presses + moves; }
+    // bar starts a move on a left press, the close button is pressed.
+    int presses_seen() { return content->presses + moves + closes; }
 };
 
 const QPoint INTERIOR(500, 400);
@@ -140,6 +144,8 @@ private slots:
             << QPoint(899, 699) << Qt::LeftButton << true << int(Qt::RightEdge | Qt::BottomEdge) << 0;
         QTest::newRow("top over the title bar")
             << QPoint(500, 100) << Qt::LeftButton << true << int(Qt::TopEdge) << 0;
+        QTest::newRow("top-right, over the close button")
+            << QPoint(897, 102) << Qt::LeftButton << true << int(Qt::RightEdge | Qt::TopEdge) << 0;
         QTest::newRow("interior") << INTERIOR << Qt::LeftButton << true << 0 << 1;
         QTest::newRow("right button") << QPoint(100, 400) << Qt::RightButton << true << 0 << 1;
         QTest::newRow("refused") << QPoint(100, 400) << Qt::LeftButton << false << int(Qt::LeftEdge)
