@@ -17,6 +17,16 @@ namespace {
 
 using Kind = CommandError::Kind;
 
+// Starts "AT+SLOW", which `board` never answers, with a 10 s time-out on `worker` and returns
+// its future once the board has it: the worker is then in the middle of a read.
+CommandFuture start_slow(FakeBoard& board, BoardWorker& worker)
+{
+    board.on("AT+SLOW", Reply::silent());
+    const CommandFuture reading = worker.submit("AT+SLOW", 10.0);
+    board.wait_for_command("AT+SLOW", 2000);
+    return reading;
+}
+
 }  // namespace
 
 class TestWorkerClosing : public QObject
@@ -49,12 +59,10 @@ private slots:
     {
         BoardRig rig;
         FakeBoard& board = rig.board();
-        board.on("AT+SLOW", Reply::silent());
         auto worker = rig.connected(board);
-        const CommandFuture reading = worker->submit("AT+SLOW", 10.0);
+        const CommandFuture reading = start_slow(board, *worker);
         const CommandFuture queued[] = {worker->submit("AT+A"), worker->submit("AT+B"), worker->submit("AT+C")};
         QCOMPARE(worker->pending(), 4);
-        QVERIFY(board.wait_for_command("AT+SLOW", 2000));
         QElapsedTimer clock;
         clock.start();
         QVERIFY(worker->close(2.0));
@@ -74,10 +82,8 @@ private slots:
     {
         BoardRig rig;
         FakeBoard& board = rig.board();
-        board.on("AT+SLOW", Reply::silent());
         auto worker = rig.connected(board);
-        const CommandFuture f = worker->submit("AT+SLOW", 10.0);
-        QVERIFY(board.wait_for_command("AT+SLOW", 2000));
+        const CommandFuture f = start_slow(board, *worker);
         QVERIFY(!worker->close(0));
         QVERIFY(!worker->death_reason());  // closing, not dead yet
         QVERIFY(wait_until([&] { return worker->close(0); }, 2000));
@@ -162,17 +168,15 @@ private slots:
         FakeBoard& mute = rig.board();
         mute.set_mute(true);
         FakeBoard& busy = rig.board();
-        busy.on("AT+LONG", Reply::silent());
         FakeBoard& idle1 = rig.board();
         FakeBoard& idle2 = rig.board();
         auto silent_worker = rig.open(mute);
         auto busy_worker = rig.connected(busy);
         auto idle_worker1 = rig.connected(idle1);
         auto idle_worker2 = rig.connected(idle2);
-        const CommandFuture long_one = busy_worker->submit("AT+LONG", 10.0);
+        const CommandFuture long_one = start_slow(busy, *busy_worker);
         const CommandFuture behind = busy_worker->submit("AT");
         const CommandFuture behind_silent = silent_worker->submit("AT");
-        QVERIFY(busy.wait_for_command("AT+LONG", 2000));
         QVERIFY(mute.wait_for_command("ATE0", 2000));
 
         const std::shared_ptr<BoardWorker> all[] = {silent_worker, busy_worker, idle_worker1, idle_worker2};
@@ -196,13 +200,11 @@ private slots:
     {
         BoardRig rig;
         FakeBoard& board = rig.board();
-        board.on("AT+SLOW", Reply::silent());
         CommandFuture f;
         {
             auto worker = BoardWorker::open(board.device());
             QVERIFY(settles(worker->ready()));
-            f = worker->submit("AT+SLOW", 10.0);
-            QVERIFY(board.wait_for_command("AT+SLOW", 2000));
+            f = start_slow(board, *worker);
         }
         // The thread ends by itself; its future is settled all the same.
         QVERIFY(settles(f, 3000));
