@@ -1,0 +1,129 @@
+#include "ostravel/at/command.h"
+
+#include <QLocale>
+
+#include <mutex>
+
+namespace ostravel::at {
+
+QString seconds_text(double seconds)
+{
+    QString text = QString::number(seconds, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'n'))
+        text += u".0";
+    return text;
+}
+
+CommandError CommandError::timeout(const QString& text, double seconds)
+{
+    return {Kind::CommandTimeout, "No response to " + text + " in " + seconds_text(seconds) + "s.", false};
+}
+
+CommandError CommandError::disconnected(const QString& message, bool reached_wire)
+{
+    return {Kind::BoardDisconnected, message.isEmpty() ? QStringLiteral("The serial port failed.") : message,
+            reached_wire};
+}
+
+CommandError CommandError::board_gone()
+{
+    return {Kind::BoardDisconnected, QStringLiteral("The board disconnected."), false};
+}
+
+CommandError CommandError::cancelled()
+{
+    return {Kind::CommandCancelled, QStringLiteral("The connection was closed."), false};
+}
+
+CommandError CommandError::encoding(const QString& message)
+{
+    return {Kind::EncodingError, message, false};
+}
+
+CommandError CommandError::failure(const QString& message)
+{
+    return {Kind::Failure, message, false};
+}
+
+struct CommandFuture::State
+{
+    enum class Stage { Pending, Running, Resolved, Failed, Cancelled };
+    mutable std::mutex guard;
+    Stage stage = Stage::Pending;
+    std::optional<Response> value;
+    std::optional<CommandError> error;
+};
+
+CommandFuture::CommandFuture() : _state(std::make_shared<State>()) {}
+
+bool CommandFuture::done() const
+{
+    std::lock_guard lock(_state->guard);
+    return _state->stage != State::Stage::Pending && _state->stage != State::Stage::Running;
+}
+
+bool CommandFuture::cancelled() const
+{
+    std::lock_guard lock(_state->guard);
+    return _state->stage == State::Stage::Cancelled;
+}
+
+bool CommandFuture::failed() const
+{
+    std::lock_guard lock(_state->guard);
+    return _state->stage == State::Stage::Failed || _state->stage == State::Stage::Cancelled;
+}
+
+std::optional<Response> CommandFuture::value() const
+{
+    std::lock_guard lock(_state->guard);
+    return _state->stage == State::Stage::Resolved ? _state->value : std::nullopt;
+}
+
+std::optional<CommandError> CommandFuture::error() const
+{
+    std::lock_guard lock(_state->guard);
+    if (_state->stage == State::Stage::Cancelled)
+        return CommandError::cancelled();
+    return _state->stage == State::Stage::Failed ? _state->error : std::nullopt;
+}
+
+bool CommandFuture::cancel()
+{
+    std::lock_guard lock(_state->guard);
+    if (_state->stage != State::Stage::Pending)
+        return _state->stage == State::Stage::Cancelled;
+    _state->stage = State::Stage::Cancelled;
+    return true;
+}
+
+bool CommandFuture::set_running()
+{
+    std::lock_guard lock(_state->guard);
+    if (_state->stage != State::Stage::Pending)
+        return false;
+    _state->stage = State::Stage::Running;
+    return true;
+}
+
+bool CommandFuture::resolve(std::optional<Response> value)
+{
+    std::lock_guard lock(_state->guard);
+    if (_state->stage != State::Stage::Pending && _state->stage != State::Stage::Running)
+        return false;
+    _state->stage = State::Stage::Resolved;
+    _state->value = std::move(value);
+    return true;
+}
+
+bool CommandFuture::fail(CommandError error)
+{
+    std::lock_guard lock(_state->guard);
+    if (_state->stage != State::Stage::Pending && _state->stage != State::Stage::Running)
+        return false;
+    _state->stage = State::Stage::Failed;
+    _state->error = std::move(error);
+    return true;
+}
+
+}  // namespace ostravel::at
