@@ -95,13 +95,8 @@ struct WireSink
     void character(char32_t cp) { append_code_point(out, cp); }
     void invalid(qsizetype at, qsizetype n)
     {
-        static const char hex[] = "0123456789abcdef";
-        for (qsizetype i = at; i < at + n; ++i) {
-            const auto b = static_cast<quint8>(bytes.at(i));
-            out += QLatin1String("\\x");
-            out += QLatin1Char(hex[b >> 4]);
-            out += QLatin1Char(hex[b & 0x0F]);
-        }
+        for (qsizetype i = at; i < at + n; ++i)
+            append_escaped_byte(out, static_cast<quint8>(bytes.at(i)));
     }
 };
 

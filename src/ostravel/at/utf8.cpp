@@ -34,6 +34,14 @@ LeadRule rule_for(quint8 lead)
 
 }  // namespace
 
+void append_escaped_byte(QString& out, quint8 byte)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += QLatin1String("\\x");
+    out += QLatin1Char(hex[byte >> 4]);
+    out += QLatin1Char(hex[byte & 0x0F]);
+}
+
 qsizetype utf8_piece(const QByteArray& bytes, qsizetype at, bool& valid, char32_t& code_point)
 {
     const auto byte = [&](qsizetype i) { return static_cast<quint8>(bytes.at(i)); };

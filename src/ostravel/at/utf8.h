@@ -14,6 +14,9 @@ namespace ostravel::at {
 template <typename Sink>
 void decode_utf8(const QByteArray& bytes, Sink& sink);
 
+// Appends one byte as a backslash, "x" and two lower-case hexadecimal digits.
+void append_escaped_byte(QString& out, quint8 byte);
+
 // Length of the valid character or of the maximal invalid subpart starting at `at`; `valid`
 // tells which, and `code_point` holds the character when valid.
 qsizetype utf8_piece(const QByteArray& bytes, qsizetype at, bool& valid, char32_t& code_point);

@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(f.value(), value_before);
         QCOMPARE(f.error().has_value(), error_before.has_value());
         if (error_before)
-            QCOMPARE(f.error()->message, error_before->message);
+            QCOMPARE(f.error().value().message, error_before->message);
     }
 
     void states_of_a_future()
@@ -141,7 +141,7 @@ private slots:
         QVERIFY(cancelled.cancel());
         QVERIFY(cancelled.done() && cancelled.cancelled() && cancelled.failed());
         QVERIFY(!cancelled.set_running());
-        QVERIFY(cancelled.error()->is(CommandError::Kind::CommandCancelled));
+        QVERIFY(cancelled.error().value().is(CommandError::Kind::CommandCancelled));
 
         CommandFuture running;
         QVERIFY(running.set_running());
@@ -173,7 +173,7 @@ private slots:
             f.resolve(Response{lines, "OK"});
         });
         QTRY_VERIFY_WITH_TIMEOUT(f.done(), 5000);
-        QCOMPARE(f.value()->lines.size(), 100);
+        QCOMPARE(f.value().value().lines.size(), 100);
         worker.join();
     }
 };

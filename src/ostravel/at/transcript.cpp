@@ -1,0 +1,44 @@
+#include "ostravel/at/transcript.h"
+
+#include "ostravel/at/utf8.h"
+
+#include <chrono>
+
+namespace ostravel::at {
+
+TranscriptRecord Transcript::append(const QString& direction, const QString& text, bool poll)
+{
+    using namespace std::chrono;
+    const double now = duration<double>(system_clock::now().time_since_epoch()).count();
+    std::lock_guard lock(_guard);
+    TranscriptRecord record{_next_seq++, now, direction, text, poll};
+    _records.push_back(record);
+    while (_records.size() > _capacity)
+        _records.pop_front();
+    return record;
+}
+
+std::vector<TranscriptRecord> Transcript::snapshot() const
+{
+    std::lock_guard lock(_guard);
+    return {_records.begin(), _records.end()};
+}
+
+QString drop_text(const QByteArray& kept, qint64 unrecorded)
+{
+    QString text;
+    text.reserve(kept.size());
+    for (const char c : kept) {
+        const auto b = static_cast<quint8>(c);
+        if (b < 0x80) {
+            text += QChar(b);
+        } else {
+            append_escaped_byte(text, b);
+        }
+    }
+    if (unrecorded != 0)
+        text += " [+" + QString::number(unrecorded) + " bytes not recorded]";
+    return text;
+}
+
+}  // namespace ostravel::at

@@ -1,0 +1,45 @@
+#pragma once
+// The newest records of one worker's traffic, appended on the worker's thread and copied whole
+// by the GUI thread (the traffic monitor) without waiting for the board.
+
+#include <QByteArray>
+#include <QString>
+
+#include <deque>
+#include <mutex>
+#include <vector>
+
+namespace ostravel::at {
+
+struct TranscriptRecord
+{
+    qint64 seq = 0;      // 0 for a worker's first record, one more for each next one
+    double when = 0;     // wall-clock seconds since the epoch
+    QString direction;   // "tx" written, "rx" received, "drop" discarded input
+    QString text;        // command as written; received line in wire form; discarded bytes
+    bool poll = false;   // the record belongs to a status poll
+};
+
+class Transcript
+{
+public:
+    explicit Transcript(size_t capacity) : _capacity(capacity) {}
+
+    // Appends a record numbered after the previous one, dropping the oldest when full; returns
+    // the record as stored.
+    TranscriptRecord append(const QString& direction, const QString& text, bool poll);
+    // A copy of the records kept, oldest first.
+    std::vector<TranscriptRecord> snapshot() const;
+
+private:
+    const size_t _capacity;
+    mutable std::mutex _guard;
+    std::deque<TranscriptRecord> _records;
+    qint64 _next_seq = 0;
+};
+
+// The text of a drop record: bytes below 0x80 as they are (control characters included), each
+// byte from 0x80 up as \xNN, then " [+N bytes not recorded]" when `unrecorded` is not 0.
+QString drop_text(const QByteArray& kept, qint64 unrecorded);
+
+}  // namespace ostravel::at

@@ -1,0 +1,107 @@
+#pragma once
+// BoardWorker: the command channel of one board. It owns the board's serial port and one thread
+// of its own that runs queued AT commands one at a time; callers on the GUI thread submit a
+// command, get its future at once and look at it again on a later tick. Nothing here waits for
+// the board except opening a port and close() with a positive join time-out.
+//
+// Lifecycle: "connecting" while the thread drains stale input and sends "ATE0"; "connected" once
+// that got any final line, "unresponsive" when it did not; "dead" once the thread has ended
+// (after close(), or when the port failed). A dead worker never comes back.
+
+#include "ostravel/at/command.h"
+#include "ostravel/at/protocol.h"
+#include "ostravel/at/transcript.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QThread;
+
+namespace ostravel::at {
+
+class SerialIo;
+struct WorkerCore;
+
+inline constexpr double PORT_READ_TIMEOUT = 0.05;
+inline constexpr double PORT_WRITE_TIMEOUT = 2.0;
+inline constexpr double DEFAULT_TIMEOUT = RESPONSE_TIMEOUT;
+// A command left unanswered more than this long after the previous one starts a new run.
+inline constexpr double SILENCE_RUN_GAP = 30.0;
+inline constexpr size_t TRANSCRIPT_MAX = 500;
+// How much discarded input one drop record keeps; the rest is only counted.
+inline constexpr qint64 DRAIN_RECORD_MAX = 4096;
+// Time for draining and for the answer to "ATE1" when a worker closes cleanly.
+inline constexpr double ECHO_RESTORE_TIMEOUT = 0.5;
+// Commands after which the board's echo is back at its default (on) by itself.
+inline constexpr std::array<const char*, 3> ECHO_RESETTING{"AT+REBOOT", "AT+CONFDEF", "AT+DFU"};
+// From this many unanswered commands on, closing sends no "ATE1".
+inline constexpr int ECHO_RESTORE_SILENCE = 2;
+
+enum class WorkerState { Connecting, Connected, Unresponsive, Dead };
+enum class DeathReason { Closed, Disconnected };
+
+QString to_text(WorkerState state);   // "connecting", "connected", "unresponsive", "dead"
+QString to_text(DeathReason reason);  // "closed", "disconnected"
+
+class BoardWorker
+{
+public:
+    // Called on the worker's thread with ("tx" | "rx" | "drop", text) for every transcript record.
+    using Log = std::function<void(const QString& direction, const QString& text)>;
+    // Seconds on a monotonic clock; stamps silence runs.
+    using Clock = std::function<double()>;
+    // Makes the open port; runs on the worker's thread, which then owns the port.
+    using PortOpener = std::function<std::unique_ptr<SerialIo>()>;
+
+    // Opens `device` at BAUD 8N1 with the port time-outs above and starts a worker on it.
+    // Throws PortOpenError with the operating system's words when the port does not open; no
+    // worker and no thread are left behind.
+    static std::shared_ptr<BoardWorker> open(const QString& device, Log log = {});
+    // The same on a port of the caller's making (tests, other transports); whatever `opener`
+    // throws reaches the caller. `clock` defaults to the monotonic clock.
+    static std::shared_ptr<BoardWorker> start(PortOpener opener, Log log = {}, Clock clock = {});
+
+    // Asks the thread to stop and never waits: a thread still ending is left to finish alone.
+    ~BoardWorker();
+    BoardWorker(const BoardWorker&) = delete;
+    BoardWorker& operator=(const BoardWorker&) = delete;
+
+    // Queues `text` (without line end) and returns its future; never fails. A closing or dead
+    // worker returns a future already failed with its death error. With `expect_response`
+    // false the future holds an absent value once the text is written. `poll` marks the
+    // command's transcript records.
+    CommandFuture submit(const QString& text, double timeout = DEFAULT_TIMEOUT, bool expect_response = true,
+                         bool poll = false);
+    // Submits as a poll only while "connected" with nothing queued or running; else absent.
+    std::optional<CommandFuture> submit_if_idle(const QString& text, double timeout = DEFAULT_TIMEOUT,
+                                                bool expect_response = true);
+    // Marks the worker closing and queues a stop, then waits up to `join_timeout` seconds (0:
+    // not at all; never on the worker's own thread) for the thread to end. True once it has.
+    // Safe to repeat.
+    bool close(double join_timeout = 5.0);
+
+    WorkerState state() const;
+    // Absent while the thread runs (also while closing).
+    std::optional<DeathReason> death_reason() const;
+    // The current run of unanswered commands, or absent.
+    std::optional<Silence> silence() const;
+    // A copy of the newest TRANSCRIPT_MAX records, oldest first.
+    std::vector<TranscriptRecord> transcript() const;
+    // Commands submitted and not yet finished or cancelled (the connect command never counts).
+    int pending() const;
+    // The future of the connect command "ATE0".
+    CommandFuture ready() const;
+
+private:
+    BoardWorker(Log log, Clock clock);
+
+    std::shared_ptr<WorkerCore> _core;
+    std::unique_ptr<QThread> _thread;
+};
+
+}  // namespace ostravel::at

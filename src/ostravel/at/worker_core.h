@@ -1,0 +1,85 @@
+#pragma once
+// Inside a BoardWorker: the state its thread and its callers share, and the thread's own work.
+// Only at/worker.cpp and at/worker_core.cpp include this.
+
+#include "ostravel/at/serial_io.h"
+#include "ostravel/at/worker.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace ostravel::at {
+
+struct QueuedCommand
+{
+    QString text;
+    double timeout = DEFAULT_TIMEOUT;
+    bool expect_response = true;
+    bool poll = false;
+    CommandFuture future;
+};
+
+// First in, first out, unbounded, safe between threads. A null entry is the stop marker.
+class CommandQueue
+{
+public:
+    using Entry = std::shared_ptr<QueuedCommand>;
+    void put(Entry entry);
+    Entry take();                        // waits as long as it takes
+    bool try_take(Entry& entry);         // false when empty
+
+private:
+    std::mutex _guard;
+    std::condition_variable _ready;
+    std::deque<Entry> _entries;
+};
+
+struct WorkerCore
+{
+    WorkerCore(BoardWorker::Log log_fn, BoardWorker::Clock clock_fn);
+
+    // Set once.
+    const BoardWorker::Log log;
+    const BoardWorker::Clock clock;
+    const std::shared_ptr<QueuedCommand> connect_cmd;
+    std::unique_ptr<SerialIo> port;  // the worker's thread only
+
+    CommandQueue queue;
+    // Guards the decisions on pending, closing, dead and death_reason; never held while the
+    // port is used, a future is settled or the log is called.
+    std::mutex lock;
+    std::atomic<bool> closing{false};
+    std::atomic<bool> dead{false};
+    std::atomic<int> death_reason{-1};  // a DeathReason once set, written before `dead`
+    std::atomic<int> pending{0};
+
+    mutable std::mutex silence_guard;
+    std::optional<Silence> silence_run;
+
+    Transcript transcript{TRANSCRIPT_MAX};
+    bool echo_reset = false;  // the worker's thread only
+
+    // The thread body: drain, connect, serve until stopped or the port fails, then finish.
+    void run();
+    // Called while holding `lock` or on the worker's thread.
+    CommandError death_error() const;
+    std::optional<Silence> current_silence() const;
+
+private:
+    void execute(QueuedCommand& cmd, bool counted);
+    void answer(QueuedCommand& cmd, const struct ReadResult& result);
+    void time_out(QueuedCommand& cmd, bool heard_anything);
+    void drain(std::optional<double> deadline);
+    void restore_echo();
+    void record(const QString& direction, const QString& text, bool poll);
+    void record_unframed(const QByteArray& bytes);
+    void cancel(QueuedCommand& cmd, std::optional<CommandError> error);
+    void cancel_queued();
+    void release(bool counted);
+    void finish(DeathReason reason);
+    void set_silence(std::optional<Silence> run);
+};
+
+}  // namespace ostravel::at

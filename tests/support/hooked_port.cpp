@@ -1,0 +1,59 @@
+#include "support/hooked_port.h"
+
+#include <chrono>
+
+namespace ostravel::test {
+
+void HookedPort::Hooks::close_gate()
+{
+    std::lock_guard lock(guard);
+    gate_closed = true;
+}
+
+void HookedPort::Hooks::open_gate()
+{
+    {
+        std::lock_guard lock(guard);
+        gate_closed = false;
+    }
+    opened.notify_all();
+}
+
+bool HookedPort::Hooks::wait_at_gate(int timeout_ms)
+{
+    std::unique_lock lock(guard);
+    return opened.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return reached_gate; });
+}
+
+void HookedPort::pass_gate()
+{
+    if (_passed)
+        return;
+    _passed = true;
+    std::unique_lock lock(_hooks->guard);
+    _hooks->reached_gate = true;
+    _hooks->opened.notify_all();
+    _hooks->opened.wait(lock, [this] { return !_hooks->gate_closed; });
+}
+
+QByteArray HookedPort::read(qint64 max)
+{
+    pass_gate();
+    return _inner->read(max);
+}
+
+void HookedPort::write(const QByteArray& bytes)
+{
+    pass_gate();
+    if (_hooks->fail_writes)
+        throw at::SerialError("Input/output error");
+    _inner->write(bytes);
+}
+
+qint64 HookedPort::bytes_waiting()
+{
+    pass_gate();
+    return _inner->bytes_waiting();
+}
+
+}  // namespace ostravel::test
