@@ -25,6 +25,13 @@ PortDescription port(const QString& device, Number vid, Number pid, Text product
     return p;
 }
 
+test::FakePortInfo named(const QString& device)
+{
+    test::FakePortInfo info;
+    info.device = device;
+    return info;
+}
+
 QStringList devices(const std::vector<PortDescription>& ports)
 {
     QStringList out;
@@ -142,7 +149,9 @@ private slots:
         test::PortListFile list;
         const PortDescription full = port("/dev/a", 0, 0x530A, "", "Ostravel", {}, "");
         const PortDescription bare = port("/dev/b", {}, {});
-        QVERIFY(list.write({full, bare}));
+        test::FakePortInfo full_entry{"/dev/a", 0, 0x530A, "", "Ostravel", "", {}};
+        test::FakePortInfo bare_entry{"/dev/b", {}, {}, {}, {}, {}, {}};
+        QVERIFY(list.write({full_entry, bare_entry}));
         const auto ports = read_port_list(list.path());
         QCOMPARE(ports.size(), size_t(2));
         QCOMPARE(ports[0], full);
@@ -155,9 +164,9 @@ private slots:
         {
             test::PortListFile list;
             QVERIFY(list_ports().empty());
-            QVERIFY(list.write({test::board_port("/dev/one", "A1")}));
+            QVERIFY(list.write({named("/dev/one")}));
             QCOMPARE(devices(list_ports()), QStringList({"/dev/one"}));
-            QVERIFY(list.write({test::board_port("/dev/two", "B2"), test::board_port("/dev/one", "A1")}));
+            QVERIFY(list.write({named("/dev/two"), named("/dev/one")}));
             QCOMPARE(devices(list_ports()), QStringList({"/dev/two", "/dev/one"}));
             QVERIFY(QFile::remove(list.path()));
             QVERIFY(list_ports().empty());

@@ -1,9 +1,9 @@
 #pragma once
-// A port-list file for OSTRAVEL_PORT_LIST: tests describe the ports the program should see
-// (fake boards on pseudo-terminals among them) and rewrite the file whenever a port comes or goes.
-// The variable is set while the file object lives and restored when it goes.
+// A port listing file in a temporary folder that OSTRAVEL_PORT_LIST names while the object lives
+// (the variable's earlier value comes back when it goes). Tests rewrite it whenever a fake board
+// comes or goes; the program reads it afresh at every listing.
 
-#include "ostravel/discovery.h"
+#include "support/fake_board.h"
 
 #include <QByteArray>
 #include <QTemporaryDir>
@@ -12,23 +12,20 @@
 
 namespace ostravel::test {
 
-// The JSON text of `ports` in the listing file's format.
-QByteArray port_list_json(const std::vector<PortDescription>& ports);
-
-// A port of a board in normal mode with its default identity.
-PortDescription board_port(const QString& device, const QString& serial);
-
 class PortListFile
 {
 public:
+    // Starts with an empty listing.
     PortListFile();
     ~PortListFile();
     PortListFile(const PortListFile&) = delete;
     PortListFile& operator=(const PortListFile&) = delete;
 
     QString path() const;
-    // Replaces the file's contents with `ports`; false when the file could not be written.
-    bool write(const std::vector<PortDescription>& ports);
+    // Replaces the listing with `ports`; false when the file could not be written.
+    bool write(const std::vector<FakePortInfo>& ports);
+    // Lists the port of each board, in the order given.
+    bool list(const std::vector<const FakeBoard*>& boards);
 
 private:
     QTemporaryDir _dir;
