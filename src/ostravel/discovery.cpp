@@ -17,6 +17,27 @@ bool operator==(const PortDescription& a, const PortDescription& b)
         == std::tie(b.device, b.vid, b.pid, b.serial_number, b.manufacturer, b.product, b.description);
 }
 
+bool code_point_less(const QString& a, const QString& b)
+{
+    // At the first unit where the texts differ, lifting the surrogates above the rest of the
+    // Basic Multilingual Plane gives the order of the code points themselves.
+    const auto rank = [](char16_t unit) -> int {
+        if (unit >= 0xD800 && unit <= 0xDFFF)
+            return unit + 0x2000;
+        if (unit >= 0xE000)
+            return unit - 0x800;
+        return unit;
+    };
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x != y)
+            return rank(x) < rank(y);
+    }
+    return a.size() < b.size();
+}
+
 bool is_usb_port(const PortDescription& port)
 {
     return port.vid.has_value();
@@ -50,12 +71,10 @@ std::vector<PortDescription> rank_ports(const std::vector<PortDescription>& port
     keyed.reserve(ports.size());
     for (const auto& port : ports)
         keyed.emplace_back(port_tier(port), &port);
-    // QString's operator< compares UTF-16 units, which is not code-point order once a path holds
-    // characters beyond the BMP; compare the code points themselves.
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
         if (a.first != b.first)
             return a.first < b.first;
-        return a.second->device.toUcs4() < b.second->device.toUcs4();
+        return code_point_less(a.second->device, b.second->device);
     });
     std::vector<PortDescription> ranked;
     ranked.reserve(ports.size());

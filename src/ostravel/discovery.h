@@ -48,6 +48,10 @@ inline constexpr int UNKNOWN_PORT = 2;  // any other port
 // Readable name of each tier, indexed by tier.
 inline constexpr std::array<const char*, 3> TIER_NAMES{"exact VID/PID", "name match", "other CDC port"};
 
+// Compares texts by code point (QString's own order compares UTF-16 units, which differs once a
+// text holds characters beyond the Basic Multilingual Plane).
+bool code_point_less(const QString& a, const QString& b);
+
 // The port has a USB vendor identifier, whatever its value (0 included).
 bool is_usb_port(const PortDescription& port);
 // The port wears the DFU-mode identity (both identifiers).

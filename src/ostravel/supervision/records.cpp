@@ -1,6 +1,5 @@
 #include "ostravel/supervision/records.h"
 
-#include "ostravel/at/serial_io.h"
 #include "ostravel/sessionlog/redact.h"
 
 #include <QRegularExpression>
@@ -40,8 +39,8 @@ QString serial_key(const QString& serial)
 BoardKey identity_key(const PortDescription& port)
 {
     if (port.serial_number && !port.serial_number->isEmpty())
-        return {serial_key(*port.serial_number), true};
-    return {QStringLiteral("port:") + port.device, false};
+        return {serial_key(*port.serial_number), true, port.serial_number};
+    return {QStringLiteral("port:") + port.device, false, std::nullopt};
 }
 
 FirmwareAnswer parse_cgmr(const QStringList& lines)
@@ -62,13 +61,11 @@ FirmwareAnswer parse_cgmr(const QStringList& lines)
     return answer;
 }
 
-QString describe_open_failure(const at::PortOpenError& failure)
+QString describe_open_failure(const QString& message, bool permission_denied)
 {
-    QString text = QString::fromStdString(failure.what());
-    if (text.isEmpty())
-        text = QStringLiteral("PortOpenError");
+    const QString text = message.isEmpty() ? QStringLiteral("PortOpenError") : message;
     const QString lower = text.toLower();
-    if (failure.permission_denied() || lower.contains(u"permission") || lower.contains(u"access is denied")) {
+    if (permission_denied || lower.contains(u"permission") || lower.contains(u"access is denied")) {
         return QStringLiteral("the port is already open in another application (an earlier copy of this "
                               "tool, or a serial terminal) \u2014 or you lack permission to open it");
     }
@@ -93,6 +90,15 @@ QString quoted_list(const QStringList& texts)
     for (const QString& text : texts)
         parts << quoted(text);
     return u'[' + parts.join(QStringLiteral(", ")) + u']';
+}
+
+}  // namespace ostravel
+
+namespace ostravel {
+
+QString retry_text(const std::optional<double>& retry)
+{
+    return retry ? at::seconds_text(*retry) : QStringLiteral("None");
 }
 
 }  // namespace ostravel

@@ -18,10 +18,6 @@
 
 namespace ostravel {
 
-namespace at {
-class PortOpenError;
-}
-
 // Time-out of the "AT+CGMR" query of a probe, in seconds.
 inline constexpr double IDENTIFY_TIMEOUT = 3.0;
 // Wait before a port whose probe went unanswered is probed again, after its 1st, 2nd, 3rd, and
@@ -74,6 +70,7 @@ struct BoardKey
 {
     QString key;
     bool stable = true;
+    std::optional<QString> serial;  // the serial number the key was made from, when stable
 };
 
 // The key of a board whose port carries the non-empty serial number `serial`: the serial number
@@ -93,8 +90,9 @@ struct FirmwareAnswer
 // follows its first ':' (the whole line without one), trimmed; the detail is every line.
 FirmwareAnswer parse_cgmr(const QStringList& lines);
 
-// The sentence a board panel shows for a port that would not open.
-QString describe_open_failure(const at::PortOpenError& failure);
+// The sentence a board panel shows for a port that would not open: the failure's message (its
+// type's name when empty), or one sentence for every refusal of access.
+QString describe_open_failure(const QString& message, bool permission_denied);
 
 // A port that no board record holds, as offered for a recovery update.
 struct UnclaimedPort
@@ -112,5 +110,7 @@ struct UnclaimedPort
 QString quoted(const QString& text);
 // ['a', 'b'], or [] when empty.
 QString quoted_list(const QStringList& texts);
+// A retry time as the log writes it: "5.0", or "None" when the port waits to be unplugged.
+QString retry_text(const std::optional<double>& retry);
 
 }  // namespace ostravel
