@@ -195,9 +195,18 @@ void BasicSupervisor<W>::adopt(const ProbePtr& probe, const at::Response& answer
 }
 
 template <class W>
+void BasicSupervisor<W>::let_go(const ProbePtr& probe)
+{
+    // Like a retired board's, a probe's worker may hold its port a moment longer: the port waits
+    // for its thread to end rather than fail to open under it.
+    if (!probe->worker->close(0))
+        _retiring.set(probe->device, probe->worker);
+}
+
+template <class W>
 void BasicSupervisor<W>::fail_probe(const ProbePtr& probe, bool silent)
 {
-    probe->worker->close(0);
+    let_go(probe);
     const QString& device = probe->device;
     Retry retry;
     if (silent) {
@@ -225,7 +234,7 @@ template <class W>
 void BasicSupervisor<W>::abandon(const ProbePtr& probe, const QString& why)
 {
     _log.event(QStringLiteral("  abandon ") + probe->device + QStringLiteral(": ") + why);
-    probe->worker->close(0);
+    let_go(probe);
     drop_probe_record(probe);
     _probes.remove(probe->device);
 }

@@ -128,6 +128,7 @@ private:
     void fail_probe(const ProbePtr& probe, bool silent);
     void abandon(const ProbePtr& probe, const QString& why = QStringLiteral("the port vanished mid-probe"));
     void drop_probe_record(const ProbePtr& probe, bool silent = false);
+    void let_go(const ProbePtr& probe);
     bool key_being_probed(const QString& key) const;
 
     // DFU-mode ports (dfu_impl.h).

@@ -248,6 +248,31 @@ private slots:
         }
     }
 
+    void a_let_go_probe_worker_holds_its_port_until_its_thread_ends_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("abandoned mid-probe") << "disconnected";
+        QTest::newRow("answered, not a board") << "error";
+    }
+    void a_let_go_probe_worker_holds_its_port_until_its_thread_ends()
+    {
+        QFETCH(QString, how);
+        SupervisorRig rig;
+        rig.ports = {test::exact_port(A, "S")};
+        rig.tick();
+        const auto worker = rig.workers.last(A);
+        worker->thread_ends = false;
+        settle(*worker, how);
+        rig.take_lines();
+        rig.tick();
+        QVERIFY(rig.take_lines().contains("  skip /dev/ttyACM0: its retired worker is still winding down"));
+        QCOMPARE(rig.workers.opens(A), 1);
+        // Collected at shut-down like any retired worker.
+        rig.supervisor.close();
+        QVERIFY(!rig.supervisor.wait_closed(0.5));
+        QCOMPARE(worker->close_calls.back(), 0.5);
+    }
+
     void two_ports_of_one_serial()
     {
         SupervisorRig rig;
