@@ -2,6 +2,9 @@
 
 #include <QtTest>
 
+#include <stdexcept>
+#include <system_error>
+
 using namespace ostravel;
 using ostravel::test::SupervisorRig;
 
@@ -357,6 +360,46 @@ private slots:
         rig.tick();
         QCOMPARE(rig.state("S"), QString("identifying"));
         QVERIFY(!rig.board("S")->detail);
+    }
+
+    void operating_system_refusals_are_open_failures_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("access denied") << int(std::errc::permission_denied) << true;
+        QTest::newRow("not permitted") << int(std::errc::operation_not_permitted) << true;
+        QTest::newRow("no such device") << int(std::errc::no_such_device) << false;
+    }
+    void operating_system_refusals_are_open_failures()
+    {
+        QFETCH(int, error);
+        QFETCH(bool, held);
+        SupervisorRig rig;
+        rig.ports = {test::exact_port(A, "S")};
+        rig.workers.before_open = [&](const QString&) {
+            throw std::system_error(std::make_error_code(std::errc(error)));
+        };
+        rig.tick();
+        QCOMPARE(rig.state("S"), QString("unavailable"));
+        QCOMPARE(rig.board("S")->detail->startsWith("the port is already open in another application"), held);
+    }
+
+    void any_other_failure_to_open_ends_the_tick()
+    {
+        SupervisorRig rig;
+        rig.ports = {test::exact_port(A, "S"), test::exact_port(B, "T")};
+        rig.workers.before_open = [](const QString& device) {
+            if (device == B)
+                throw std::logic_error("broken opener");
+        };
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, rig.tick());
+        // What the tick did before stays, and its lines are written.
+        QCOMPARE(rig.keys(), QStringList{"S"});
+        QCOMPARE(rig.take_lines(), QStringList({"tick: ports=['/dev/ttyACM0', '/dev/ttyACM1'] rejected={} probes=[]",
+                                                "  probing /dev/ttyACM0 (tier 0, key S)"}));
+        rig.workers.before_open = {};
+        rig.tick();
+        QCOMPARE(rig.keys(), QStringList({"S", "T"}));
     }
 
     void board_keys_data()
