@@ -1,14 +1,13 @@
 #include "ostravel/status/usb_texts.h"
 #include "ostravel/status/vocabulary.h"
+#include "support/status_fixtures.h"
 
 #include <QtTest>
 
-#include <functional>
-
 using namespace ostravel;
+using ostravel::test::StatusSetup;
 
-using Setup = std::function<void(BoardStatus&)>;
-Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(ostravel::test::StatusSetup)
 
 namespace {
 
@@ -83,40 +82,40 @@ private slots:
 
     void describe_data()
     {
-        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<StatusSetup>("setup");
         QTest::addColumn<QString>("stored");  // empty: none
         QTest::addColumn<QString>("line");
         const UsbIds changed{0x1234, 0x0001};
-        QTest::newRow("floored") << Setup([](BoardStatus& s) { s.usb_id_floored = true; }) << ""
+        QTest::newRow("floored") << StatusSetup([](BoardStatus& s) { s.usb_id_floored = true; }) << ""
                                  << "firmware 1.0.0 cannot report it";
-        QTest::newRow("floored with a stored pair") << Setup([](BoardStatus& s) { s.usb_id_floored = true; })
+        QTest::newRow("floored with a stored pair") << StatusSetup([](BoardStatus& s) { s.usb_id_floored = true; })
                                                     << "1234:0001" << "firmware 1.0.0 cannot report it";
-        QTest::newRow("unread") << Setup([](BoardStatus&) {}) << "" << "Reading…";
-        QTest::newRow("unread with a stored pair") << Setup([](BoardStatus&) {}) << "1234:0001"
+        QTest::newRow("unread") << StatusSetup([](BoardStatus&) {}) << "" << "Reading…";
+        QTest::newRow("unread with a stored pair") << StatusSetup([](BoardStatus&) {}) << "1234:0001"
                                                    << "Reading… — 1234:0001 from the next restart";
-        QTest::newRow("stored pair read back") << Setup([=](BoardStatus& s) { reads(s, "1234:0001", changed); })
+        QTest::newRow("stored pair read back") << StatusSetup([=](BoardStatus& s) { reads(s, "1234:0001", changed); })
                                                << "1234:0001" << "1234:0001 — in use from the next restart";
         QTest::newRow("other pair read while one is stored")
-            << Setup([](BoardStatus& s) { reads(s, "1915:530A", UsbIds{0x1915, 0x530A}); }) << "1234:0001"
+            << StatusSetup([](BoardStatus& s) { reads(s, "1915:530A", UsbIds{0x1915, 0x530A}); }) << "1234:0001"
             << "1915:530A — 1234:0001 from the next restart";
-        QTest::newRow("default pair") << Setup([](BoardStatus& s) { reads(s, "1915:530A", UsbIds{0x1915, 0x530A}); })
+        QTest::newRow("default pair") << StatusSetup([](BoardStatus& s) { reads(s, "1915:530A", UsbIds{0x1915, 0x530A}); })
                                       << "" << "1915:530A";
-        QTest::newRow("changed pair") << Setup([=](BoardStatus& s) { reads(s, "1234:0001", changed); }) << ""
+        QTest::newRow("changed pair") << StatusSetup([=](BoardStatus& s) { reads(s, "1234:0001", changed); }) << ""
                                       << "1234:0001 — changed from the Ostravel default";
-        QTest::newRow("unrecognised answer") << Setup([](BoardStatus& s) { reads(s, "+USBID: ?\n", std::nullopt); })
+        QTest::newRow("unrecognised answer") << StatusSetup([](BoardStatus& s) { reads(s, "+USBID: ?\n", std::nullopt); })
                                              << "" << "⚠ unrecognised: +USBID: ?\\x0a";
-        QTest::newRow("failure only") << Setup([](BoardStatus& s) {
+        QTest::newRow("failure only") << StatusSetup([](BoardStatus& s) {
             s.usb_id.error = "the board did not answer";
             s.usb_id.unanswered = 1;
         }) << "" << "Reading…  ⚠ last read failed: the board did not answer";
-        QTest::newRow("changed pair, later read failed") << Setup([=](BoardStatus& s) {
+        QTest::newRow("changed pair, later read failed") << StatusSetup([=](BoardStatus& s) {
             reads(s, "1234:0001", changed);
             s.usb_id.error = "refused";
         }) << "" << "1234:0001  ⚠ last read failed: refused — changed from the Ostravel default";
     }
     void describe()
     {
-        QFETCH(Setup, setup);
+        QFETCH(StatusSetup, setup);
         QFETCH(QString, stored);
         QFETCH(QString, line);
         BoardStatus s;
@@ -138,11 +137,11 @@ private slots:
     {
         QTest::addColumn<QVariant>("serial");
         QTest::addColumn<bool>("has_status");
-        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<StatusSetup>("setup");
         QTest::addColumn<QString>("name");
-        const Setup none = [](BoardStatus&) {};
+        const StatusSetup none = [](BoardStatus&) {};
         const auto named = [](const QString& n) {
-            return Setup([n](BoardStatus& s) { s.device_name.answered(n, {n}, AnswerFlag::EmptyIsAValue); });
+            return StatusSetup([n](BoardStatus& s) { s.device_name.answered(n, {n}, AnswerFlag::EmptyIsAValue); });
         };
         QTest::newRow("no status") << QVariant("SN1") << false << none << "SN1";
         QTest::newRow("unread name") << QVariant("SN1") << true << none << "SN1";
@@ -152,10 +151,10 @@ private slots:
         QTest::newRow("stripped") << QVariant("SN1") << true << named("  Bench \t") << "Bench (SN1)";
         QTest::newRow("only spaces") << QVariant("SN1") << true << named("   ") << "SN1";
         QTest::newRow("empty name") << QVariant("SN1") << true << named("") << "SN1";
-        QTest::newRow("unrecognised") << QVariant("SN1") << true << Setup([](BoardStatus& s) {
+        QTest::newRow("unrecognised") << QVariant("SN1") << true << StatusSetup([](BoardStatus& s) {
             s.device_name.answered("a,b", {"a,b"}, AnswerFlag::Unrecognised);
         }) << "SN1";
-        QTest::newRow("placeholder") << QVariant("SN1") << true << Setup([](BoardStatus& s) {
+        QTest::newRow("placeholder") << QVariant("SN1") << true << StatusSetup([](BoardStatus& s) {
             s.device_name.answered("", {});
         }) << "SN1";
         QTest::newRow("board text unescaped and not filled again")
@@ -165,7 +164,7 @@ private slots:
     {
         QFETCH(QVariant, serial);
         QFETCH(bool, has_status);
-        QFETCH(Setup, setup);
+        QFETCH(StatusSetup, setup);
         QFETCH(QString, name);
         BoardStatus s;
         setup(s);
