@@ -15,7 +15,8 @@ private slots:
         QTest::addColumn<QString>("read");  // form|name|id|code|exact, "-" for no passphrase field
         QTest::newRow("by identifier") << QByteArray("AT+PBSNKSTART=1A2B3C") << "id||1A2B3C|-|0";
         QTest::newRow("by identifier, passphrase") << QByteArray("AT+PBSNKSTART=1A2B3C,\"pw\"") << "id||1A2B3C|pw|0";
-        QTest::newRow("by scanned name") << QByteArray("AT+PBSNKSTART=\"Hall A\",\"\",1A2B3C") << "name|Hall A|1A2B3C||0";
+        QTest::newRow("by scanned name")
+            << QByteArray("AT+PBSNKSTART=\"Hall A\",\"\",1A2B3C") << "name|Hall A|1A2B3C||0";
         QTest::newRow("by scanned name, quote in it")
             << QByteArray("AT+PBSNKSTART=\"Hall \"\"A\"\"\",\"pw\",0A") << "name|Hall \"A\"|0A|pw|0";
         QTest::newRow("by typed name") << QByteArray("AT+PBSNKSTART=\"Hall\",0") << "typed|Hall||-|0";

@@ -118,7 +118,8 @@ private slots:
     {
         QTest::addColumn<QByteArrayList>("second");
         QTest::addColumn<QStringList>("found");
-        QTest::newRow("second window hears") << QByteArrayList{"+PBSNKSCAN: \"Hall A\",1A2B3C,0"} << QStringList{"Hall A"};
+        QTest::newRow("second window hears")
+            << QByteArrayList{"+PBSNKSCAN: \"Hall A\",1A2B3C,0"} << QStringList{"Hall A"};
         QTest::newRow("second window silent too") << QByteArrayList{} << QStringList{};
     }
     void a_silent_first_window_gets_exactly_one_more()

@@ -253,7 +253,8 @@ private slots:
         bench.pass();
         const Outcome& outcome = *bench.runner.outcome();
         QCOMPARE(outcome.step, std::optional<QString>("Configure sink"));
-        QCOMPARE(outcome.message, QString("the board is already listening \u2014 stop it before changing this (EACCES 13)"));
+        QCOMPARE(outcome.message,
+                 QString("the board is already listening \u2014 stop it before changing this (EACCES 13)"));
         QCOMPARE(outcome.left_behind, std::optional<QString>(strings::LEFT_SINK_PART_SET));
         QVERIFY(!outcome.retry_offered);
     }
@@ -281,7 +282,8 @@ private slots:
         bench.channel->answer(final);
         bench.pass();
         QCOMPARE(bench.runner.outcome()->ok, ok);
-        QCOMPARE(bench.runner.outcome()->left_behind.value_or("-"), ok ? QString("-") : QString(strings::LEFT_SINK_STOP));
+        const QString left_behind = ok ? QString("-") : QString(strings::LEFT_SINK_STOP);
+        QCOMPARE(bench.runner.outcome()->left_behind.value_or("-"), left_behind);
     }
 
     void search_started_data()
