@@ -5,6 +5,7 @@
 
 #include "ostravel/at/command.h"
 
+#include <QLatin1StringView>
 #include <QString>
 
 #include <memory>
@@ -25,6 +26,10 @@ public:
     // identities holds the channel, so the address cannot be reused meanwhile.
     virtual const void* identity() const { return this; }
 };
+
+// The connection states of a board record that the runner tells apart.
+inline constexpr QLatin1StringView BOARD_CONNECTED{"connected"};
+inline constexpr QLatin1StringView BOARD_DISCONNECTED{"disconnected"};
 
 // One board as the supervisor's record shows it on this pass.
 struct BoardLink {

@@ -1,15 +1,13 @@
-// Starting an operation and driving it: the per-pass driver, submitting the next step and
-// judging a finished command.
+// Starting an operation and driving it: the refusals before anything is sent, the per-pass
+// driver, a new connection of the board, and submitting the next step.
 #include "ostravel/control/runner.h"
 
-#include "ostravel/at/protocol.h"
 #include "ostravel/at/command.h"
-#include "ostravel/sessionlog/redact.h"
 #include "ostravel/status/vocabulary.h"
 #include "ostravel/strings.h"
 
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
+#include <algorithm>
+#include <chrono>
 
 namespace ostravel {
 
@@ -17,17 +15,9 @@ using strings::fill;
 
 namespace {
 
-const QString CONNECTED = QStringLiteral("connected");
-const QString DISCONNECTED = QStringLiteral("disconnected");
-
 double monotonic_seconds()
 {
-    static QElapsedTimer since_start = [] {
-        QElapsedTimer timer;
-        timer.start();
-        return timer;
-    }();
-    return double(since_start.nsecsElapsed()) / 1e9;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -169,10 +159,10 @@ void OperationRunner::submit_next(const BoardLink& board)
         return;
     }
     const Step& step = op->steps[_index];
-    if (!board.channel || board.state != CONNECTED) {
+    if (!board.channel || board.state != BOARD_CONNECTED) {
         Failure how;
         how.sent = false;
-        how.dropped = board.state == DISCONNECTED;
+        how.dropped = board.state == BOARD_DISCONNECTED;
         fail(step, fill(strings::BOARD_IS, {{"state", board.state}}), how);
         return;
     }

@@ -22,9 +22,9 @@ bool given(const std::optional<QString>& text)
     return text && !text->isEmpty();
 }
 
-const QString HOOK_FAILED_LOG = QStringLiteral(
-    "an operation's success hook failed \u2014 the operation itself succeeded and the board carried it "
-    "out; what is lost is the record it kept. Traceback follows:");
+constexpr char HOOK_FAILED_LOG[] =
+    "an operation's success hook failed — the operation itself succeeded and the board carried it out; "
+    "what is lost is the record it kept. Traceback follows:";
 
 }  // namespace
 
@@ -76,7 +76,7 @@ void OperationRunner::succeed()
 
 void OperationRunner::log_hook_failure(const std::exception_ptr& failure)
 {
-    _log(HOOK_FAILED_LOG);
+    _log(QString::fromUtf8(HOOK_FAILED_LOG));
     for (const QString& line : describe_failure(failure).lines())
         _log(QStringLiteral("  ") + line);
 }
@@ -137,7 +137,7 @@ void OperationRunner::abandon(const std::exception_ptr& failure, bool answered)
         // Only a success hook's failure gets here, and that was logged already.
         return;
     }
-    const OperationPtr op = _operation;
+    const OperationPtr keep = _operation;  // fail() lets go of it; the step must outlive that
     const Step& step = current_step();
     const QString detail = describe_failure(failure).detail();
     Failure how;

@@ -20,7 +20,7 @@ std::optional<QString> OperationRunner::refusal(const BoardLink& board) const
 {
     if (_operation)
         return fill(strings::ALREADY_RUNNING, {{"operation", _operation->title}});
-    if (!board.channel || board.state != QLatin1String("connected"))
+    if (!board.channel || board.state != BOARD_CONNECTED)
         return fill(strings::BOARD_IS, {{"state", board.state}});
     return std::nullopt;
 }
