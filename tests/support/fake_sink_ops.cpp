@@ -142,14 +142,6 @@ FakeSinkOps::FakeSinkOps(FakeBoard& board, FakeBoardModel& model)
             return Reply::cme("22");
         return Reply::ok();
     });
-    model.handle("PBSRCDEL", [](FakeBoardState& s, const AtCommand& c) -> std::optional<Reply> {
-        if (c.form != AtCommand::Form::Set || c.args.size() != 1)
-            return std::nullopt;
-        const auto instance = number(c.args[0]);
-        if (!instance)
-            return Reply::error();
-        return s.instances.erase(*instance) ? Reply::ok() : Reply::cme("22");
-    });
     model.handle("PBSNKSCAN", [shared](FakeBoardState&, const AtCommand& c) -> std::optional<Reply> {
         if (c.form != AtCommand::Form::Set)
             return std::nullopt;

@@ -1,7 +1,7 @@
 #pragma once
 // The listener side of a fake board, on top of its FakeBoardModel: starting and stopping the
-// listener, its side and language settings, deleting the board's own broadcast, and scripted
-// scan windows and explore answers.
+// listener, its side and language settings, and scripted scan windows and explore answers.
+// Deleting the board's own broadcast is FakeSourceOps' part.
 //
 //   AT+PBSNKSTART=...    parsed in its three forms (by identifier, by scanned name, by typed
 //                        name) and kept in joins(); refused with 13 while listening; otherwise
@@ -9,7 +9,6 @@
 //                        (found at once) or 120 (keeps its source, nothing changes)
 //   AT+PBSNKSTOP         OK while listening, 120 when it is not
 //   AT+PBSNKCONF="LOC",n / "LANG","xyz"   stored, or refused with 13 while listening
-//   AT+PBSRCDEL=n        deletes the instance, 22 when there is none
 //   AT+PBSNKSCAN=n       the next scripted window, or OK with nothing heard
 //   AT+PBSNKEXPLORE=...  the answer scripted for the identifier, else "+CME ERROR: 116"
 //

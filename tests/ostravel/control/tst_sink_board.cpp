@@ -63,8 +63,8 @@ private slots:
         QFETCH(QByteArrayList, commands);
         QFETCH(int, form);
         SinkBoardBench bench;
-        QVERIFY2(bench.board.is_open(), qPrintable(bench.board.error()));
-        QVERIFY(bench.connected());
+        QVERIFY2(bench.board.board().is_open(), qPrintable(bench.board.board().error()));
+        QVERIFY(bench.rig.connect());
         SinkConfig config(HALL_A);
         config.location = 1;
         config.language = "eng";
@@ -74,8 +74,8 @@ private slots:
             config.name = typed;
         QVERIFY(bench.run(start_sink(config, 0, nullptr, firmware)));
         QCOMPARE(bench.commands(), commands);
-        QVERIFY(bench.board.received_bytes().contains(commands.back() + "\r"));
-        QCOMPARE(bench.runner.outcome()->display(),
+        QVERIFY(bench.board.board().received_bytes().contains(commands.back() + "\r"));
+        QCOMPARE(bench.runner().outcome()->display(),
                  QString("Start the sink: done. ") + strings::SINK_SEARCH_STARTED);
         // The board read the start in the form it was meant in, passphrase included.
         const auto joins = bench.sink.joins();
@@ -83,7 +83,7 @@ private slots:
         QCOMPARE(int(joins[0].form), form);
         QCOMPARE(joins[0].code, std::optional<QString>("secret12"));
         QVERIFY(bench.sink.listening());
-        QCOMPARE(bench.model.state().instances.count(0), size_t(firmware == "1.2.1" ? 0 : 1));
+        QCOMPARE(bench.board.model().state().instances.count(0), size_t(firmware == "1.2.1" ? 0 : 1));
     }
 
     void the_board_answers_the_start_data()
@@ -102,15 +102,15 @@ private slots:
         QFETCH(bool, ok);
         QFETCH(bool, listening);
         SinkBoardBench bench;
-        QVERIFY(bench.connected());
+        QVERIFY(bench.rig.connect());
         bench.sink.set_start_answer(answer);
         QVERIFY(bench.run(start_sink(SinkConfig(HALL_A), 0, nullptr, QString("1.3.0"))));
-        QCOMPARE(bench.runner.outcome()->ok, ok);
-        QCOMPARE(bench.runner.outcome()->retry_offered, !ok);
+        QCOMPARE(bench.runner().outcome()->ok, ok);
+        QCOMPARE(bench.runner().outcome()->retry_offered, !ok);
         QCOMPARE(bench.sink.listening(), listening);
         // Stopping a listening board ends its listening; a stopped one answers 120, also done.
         QVERIFY(bench.run(stop_sink()));
-        QVERIFY(bench.runner.outcome()->ok);
+        QVERIFY(bench.runner().outcome()->ok);
         QVERIFY(!bench.sink.listening());
     }
 
@@ -127,45 +127,45 @@ private slots:
         QFETCH(QByteArrayList, second);
         QFETCH(QStringList, found);
         SinkBoardBench bench;
-        QVERIFY(bench.connected());
+        QVERIFY(bench.rig.connect());
         bench.sink.add_scan_window(heard({"+PBSNKSTATE: unrelated"}));
         bench.sink.add_scan_window(heard(second));
         bench.sink.add_scan_window(heard({"+PBSNKSCAN: Third,0C"}));  // must never be asked for
         QVERIFY(bench.run(scan_for_broadcasts()));
-        QVERIFY(bench.runner.outcome()->ok);
+        QVERIFY(bench.runner().outcome()->ok);
         QCOMPARE(bench.commands(), (QByteArrayList{"AT+PBSNKSCAN=5", "AT+PBSNKSCAN=5"}));
-        QCOMPARE(names(bench.runner.found()), found);
-        QVERIFY(bench.runner.scanned());
-        QCOMPARE(bench.runner.scans(), 1);
+        QCOMPARE(names(bench.runner().found()), found);
+        QVERIFY(bench.runner().scanned());
+        QCOMPARE(bench.runner().scans(), 1);
     }
 
     void a_window_that_hears_ends_the_scan()
     {
         SinkBoardBench bench;
-        QVERIFY(bench.connected());
+        QVERIFY(bench.rig.connect());
         bench.sink.add_scan_window(heard({"+PBSNKSCAN: Hall,0A", "+PBSNKSCAN: Hall again,0A", "+PBSNKSCAN: Aula,0B"}));
         QVERIFY(bench.run(scan_for_broadcasts()));
         QCOMPARE(bench.commands(), QByteArrayList{"AT+PBSNKSCAN=5"});
-        QCOMPARE(names(bench.runner.found()), (QStringList{"Hall", "Aula"}));
-        QCOMPARE(bench.runner.scans(), 1);
+        QCOMPARE(names(bench.runner().found()), (QStringList{"Hall", "Aula"}));
+        QCOMPARE(bench.runner().scans(), 1);
     }
 
     void a_failed_scan_keeps_the_old_list()
     {
         SinkBoardBench bench;
-        QVERIFY(bench.connected());
+        QVERIFY(bench.rig.connect());
         bench.sink.add_scan_window(heard({"+PBSNKSCAN: Hall,0A"}));
         QVERIFY(bench.run(scan_for_broadcasts()));
         bench.sink.add_scan_window(Reply::cme("16"));
         QVERIFY(bench.run(scan_for_broadcasts()));
-        const Outcome& outcome = *bench.runner.outcome();
+        const Outcome& outcome = *bench.runner().outcome();
         QVERIFY(!outcome.ok);
         QCOMPARE(outcome.step, std::optional<QString>("Scan"));
         QCOMPARE(outcome.left_behind, std::optional<QString>("nothing on the board was changed"));
-        QCOMPARE(names(bench.runner.found()), QStringList{"Hall"});
-        QCOMPARE(bench.runner.scans(), 1);
+        QCOMPARE(names(bench.runner().found()), QStringList{"Hall"});
+        QCOMPARE(bench.runner().scans(), 1);
         QCOMPARE(bench.commands(), (QByteArrayList{"AT+PBSNKSCAN=5", "AT+PBSNKSCAN=5"}));  // no second window
-        QVERIFY(!bench.runner.unsaved());
+        QVERIFY(!bench.runner().unsaved());
     }
 };
 
