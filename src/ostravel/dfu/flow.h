@@ -36,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace ostravel::dfu {
@@ -194,6 +195,8 @@ private:
     QSet<QString> others_adopted() const;
     // Texts (flow_texts.cpp).
     int remaining_seconds() const;
+    std::pair<const char*, const char*> running_texts() const;
+    strings::Fields running_fields() const;
 
     void fail(UpdateReport report);
     void finish(UpdateReport report, UpdateState state);

@@ -16,48 +16,48 @@ int UpdateFlow::remaining_seconds() const
     return left < 0 ? 0 : int(left);
 }
 
-std::optional<QString> UpdateFlow::progress() const
+// The long and the short text of the running state; both are filled with the same fields.
+std::pair<const char*, const char*> UpdateFlow::running_texts() const
 {
     switch (_state) {
-    case UpdateState::Entering: return QString(strings::UPDATE_ENTERING);
-    case UpdateState::Watching: return QString(strings::UPDATE_WATCHING);
+    case UpdateState::Entering: return {strings::UPDATE_ENTERING, strings::UPDATE_BRIEF_ENTERING};
+    case UpdateState::Watching: return {strings::UPDATE_WATCHING, strings::UPDATE_BRIEF_WATCHING};
     case UpdateState::UploadingApp:
-    case UpdateState::UploadingNet:
-        return fill(strings::UPDATE_WRITING,
-                    {{"core", _state == UpdateState::UploadingApp ? strings::UPDATE_APP_SLOT : strings::UPDATE_NET_SLOT},
-                     {"percent", QString::number(upload_percent())}});
-    case UpdateState::Flashing:
-        return fill(strings::UPDATE_STORING, {{"remaining", QString::number(remaining_seconds())}});
+    case UpdateState::UploadingNet: return {strings::UPDATE_WRITING, strings::UPDATE_BRIEF_WRITING};
+    case UpdateState::Flashing: return {strings::UPDATE_STORING, strings::UPDATE_BRIEF_STORING};
     case UpdateState::Returning:
-        return QString(_awaiting_power_cycle ? strings::UPDATE_STILL_IN_DFU : strings::UPDATE_REPLUG);
+        if (_awaiting_power_cycle)
+            return {strings::UPDATE_STILL_IN_DFU, strings::UPDATE_BRIEF_STILL_IN_DFU};
+        return {strings::UPDATE_REPLUG, strings::UPDATE_BRIEF_REPLUG};
     case UpdateState::Done:
     case UpdateState::Failed:
         break;
     }
-    return std::nullopt;
+    return {nullptr, nullptr};
+}
+
+strings::Fields UpdateFlow::running_fields() const
+{
+    return {{"core", _state == UpdateState::UploadingApp ? strings::UPDATE_APP_SLOT : strings::UPDATE_NET_SLOT},
+            {"percent", QString::number(upload_percent())},
+            {"remaining", QString::number(remaining_seconds())}};
+}
+
+std::optional<QString> UpdateFlow::progress() const
+{
+    const char* text = running_texts().first;
+    if (_report || !text)
+        return std::nullopt;
+    return fill(text, running_fields());
 }
 
 QString UpdateFlow::brief() const
 {
-    if (_report)
-        return _report->ok ? strings::UPDATE_BRIEF_DONE : strings::UPDATE_BRIEF_FAILED;
-    switch (_state) {
-    case UpdateState::Entering: return strings::UPDATE_BRIEF_ENTERING;
-    case UpdateState::Watching: return strings::UPDATE_BRIEF_WATCHING;
-    case UpdateState::UploadingApp:
-    case UpdateState::UploadingNet:
-        return fill(strings::UPDATE_BRIEF_WRITING,
-                    {{"core", _state == UpdateState::UploadingApp ? strings::UPDATE_APP_SLOT : strings::UPDATE_NET_SLOT},
-                     {"percent", QString::number(upload_percent())}});
-    case UpdateState::Flashing:
-        return fill(strings::UPDATE_BRIEF_STORING, {{"remaining", QString::number(remaining_seconds())}});
-    case UpdateState::Returning:
-        return _awaiting_power_cycle ? strings::UPDATE_BRIEF_STILL_IN_DFU : strings::UPDATE_BRIEF_REPLUG;
-    case UpdateState::Done:
-    case UpdateState::Failed:
-        break;
-    }
-    return strings::UPDATE_BRIEF_FAILED;  // an ended flow always has its report
+    const char* text = running_texts().second;
+    // An ended flow always has its report.
+    if (_report || !text)
+        return _report && _report->ok ? strings::UPDATE_BRIEF_DONE : strings::UPDATE_BRIEF_FAILED;
+    return fill(text, running_fields());
 }
 
 std::optional<QString> UpdateFlow::abandon_warning(const std::optional<QString>& board) const
