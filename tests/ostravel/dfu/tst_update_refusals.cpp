@@ -15,27 +15,27 @@ namespace {
 
 enum class Kind { Entering, Watching, Uploading, Ended };
 
-struct FlowSpec
+struct FlowShape
 {
     Kind kind = Kind::Uploading;
     std::optional<QString> key;
     bool stable = true;
 };
 
-using Specs = std::vector<FlowSpec>;
+using Shapes = std::vector<FlowShape>;
 
-// Flows of `rig` in the states `specs` describe, in order.
-UpdateFlows flows_of(FlowRig& rig, const Specs& specs)
+// Flows of `rig` in the states `shapes` describe, in order.
+UpdateFlows flows_of(FlowRig& rig, const Shapes& shapes)
 {
     UpdateFlows out;
-    for (const FlowSpec& spec : specs) {
-        FlowOptions options = spec.kind == Kind::Uploading ? rig.recovery_options() : rig.options();
-        options.key = spec.key;
-        options.stable_identity = spec.stable;
-        if (spec.kind == Kind::Ended)
+    for (const FlowShape& shape : shapes) {
+        FlowOptions options = shape.kind == Kind::Uploading ? rig.recovery_options() : rig.options();
+        options.key = shape.key;
+        options.stable_identity = shape.stable;
+        if (shape.kind == Kind::Ended)
             options.worker = nullptr;
         auto flow = rig.make(options);
-        if (spec.kind == Kind::Watching) {
+        if (shape.kind == Kind::Watching) {
             rig.worker->answer({}, "OK");
             flow->step(std::vector<BoardSeen>{});
         }
@@ -46,7 +46,7 @@ UpdateFlows flows_of(FlowRig& rig, const Specs& specs)
 
 }  // namespace
 
-Q_DECLARE_METATYPE(Specs)
+Q_DECLARE_METATYPE(Shapes)
 
 class TestUpdateRefusals : public QObject
 {
@@ -54,7 +54,7 @@ class TestUpdateRefusals : public QObject
 private slots:
     void rules_every_update_shares_data()
     {
-        QTest::addColumn<Specs>("running");
+        QTest::addColumn<Shapes>("running");
         QTest::addColumn<std::optional<QString>>("key");
         QTest::addColumn<bool>("stable");
         QTest::addColumn<bool>("enters_dfu");
@@ -65,34 +65,34 @@ private slots:
         const R key = QString("SER1");
         const QString unstable = "port:/dev/ttyACM3";
 
-        QTest::newRow("nothing running") << Specs{} << key << true << true << R();
+        QTest::newRow("nothing running") << Shapes{} << key << true << true << R();
         QTest::newRow("a busy update of this board")
-            << Specs{{Kind::Uploading, "SER1"}} << key << true << false << here;
-        QTest::newRow("an ended update of this board") << Specs{{Kind::Ended, "SER1"}} << key << true << true << R();
+            << Shapes{{Kind::Uploading, "SER1"}} << key << true << false << here;
+        QTest::newRow("an ended update of this board") << Shapes{{Kind::Ended, "SER1"}} << key << true << true << R();
         QTest::newRow("this board comes first whatever the order")
-            << Specs{{Kind::Uploading, std::nullopt}, {Kind::Watching, "SER1"}} << key << true << true << here;
+            << Shapes{{Kind::Uploading, std::nullopt}, {Kind::Watching, "SER1"}} << key << true << true << here;
         QTest::newRow("an update of a port known as no board's")
-            << Specs{{Kind::Uploading, std::nullopt}} << key << true << false << unmatched;
+            << Shapes{{Kind::Uploading, std::nullopt}} << key << true << false << unmatched;
         QTest::newRow("an update of a board without a serial number")
-            << Specs{{Kind::Uploading, unstable, false}} << key << true << false << unmatched;
+            << Shapes{{Kind::Uploading, unstable, false}} << key << true << false << unmatched;
         QTest::newRow("this board has no serial number")
-            << Specs{{Kind::Uploading, "SER2"}} << R(unstable) << false << false << R(strings::UPDATE_NO_SERIAL_ALONE);
+            << Shapes{{Kind::Uploading, "SER2"}} << R(unstable) << false << false << R(strings::UPDATE_NO_SERIAL_ALONE);
         QTest::newRow("this port is no board's")
-            << Specs{{Kind::Uploading, "SER2"}} << R() << false << false << R(strings::UPDATE_PORT_ALONE);
+            << Shapes{{Kind::Uploading, "SER2"}} << R() << false << false << R(strings::UPDATE_PORT_ALONE);
         QTest::newRow("no serial number, and nothing busy")
-            << Specs{{Kind::Ended, "SER2"}} << R(unstable) << false << true << R();
+            << Shapes{{Kind::Ended, "SER2"}} << R(unstable) << false << true << R();
         QTest::newRow("another board entering DFU mode")
-            << Specs{{Kind::Entering, "SER2"}} << key << true << true << R(strings::UPDATE_ENTERING_ELSEWHERE);
+            << Shapes{{Kind::Entering, "SER2"}} << key << true << true << R(strings::UPDATE_ENTERING_ELSEWHERE);
         QTest::newRow("another board watching for its port")
-            << Specs{{Kind::Watching, "SER2"}} << key << true << true << R(strings::UPDATE_ENTERING_ELSEWHERE);
+            << Shapes{{Kind::Watching, "SER2"}} << key << true << true << R(strings::UPDATE_ENTERING_ELSEWHERE);
         QTest::newRow("another board watching, and this one already in DFU mode")
-            << Specs{{Kind::Watching, "SER2"}} << key << true << false << R();
+            << Shapes{{Kind::Watching, "SER2"}} << key << true << false << R();
         QTest::newRow("another board being written")
-            << Specs{{Kind::Uploading, "SER2"}} << key << true << true << R();
+            << Shapes{{Kind::Uploading, "SER2"}} << key << true << true << R();
     }
     void rules_every_update_shares()
     {
-        QFETCH(Specs, running);
+        QFETCH(Shapes, running);
         QFETCH(std::optional<QString>, key);
         QFETCH(bool, stable);
         QFETCH(bool, enters_dfu);
@@ -106,32 +106,32 @@ private slots:
 
     void an_update_of_a_connected_board_data()
     {
-        QTest::addColumn<Specs>("running");
+        QTest::addColumn<Shapes>("running");
         QTest::addColumn<BoardState>("state");
         QTest::addColumn<bool>("has_worker");
         QTest::addColumn<bool>("operation");
         QTest::addColumn<std::optional<QString>>("refusal");
         using R = std::optional<QString>;
-        QTest::newRow("free to start") << Specs{} << BoardState::Connected << true << false << R();
+        QTest::newRow("free to start") << Shapes{} << BoardState::Connected << true << false << R();
         QTest::newRow("its own update outranks its state")
-            << Specs{{Kind::Uploading, "SER1"}} << BoardState::Updating << false << true
+            << Shapes{{Kind::Uploading, "SER1"}} << BoardState::Updating << false << true
             << R(strings::UPDATE_RUNNING_HERE);
         QTest::newRow("another board entering DFU mode")
-            << Specs{{Kind::Entering, "SER2"}} << BoardState::Connected << true << false
+            << Shapes{{Kind::Entering, "SER2"}} << BoardState::Connected << true << false
             << R(strings::UPDATE_ENTERING_ELSEWHERE);
-        QTest::newRow("unresponsive") << Specs{} << BoardState::Unresponsive << true << false
+        QTest::newRow("unresponsive") << Shapes{} << BoardState::Unresponsive << true << false
                                       << R("the board is unresponsive");
-        QTest::newRow("in DFU mode") << Specs{} << BoardState::InDfuMode << false << false
+        QTest::newRow("in DFU mode") << Shapes{} << BoardState::InDfuMode << false << false
                                      << R("the board is in DFU mode");
-        QTest::newRow("connected without a worker") << Specs{} << BoardState::Connected << false << false
+        QTest::newRow("connected without a worker") << Shapes{} << BoardState::Connected << false << false
                                                     << R("the board is connected");
         QTest::newRow("an operation running")
-            << Specs{} << BoardState::Connected << true << true
+            << Shapes{} << BoardState::Connected << true << true
             << R("Set the board name is already running on this board");
     }
     void an_update_of_a_connected_board()
     {
-        QFETCH(Specs, running);
+        QFETCH(Shapes, running);
         QFETCH(BoardState, state);
         QFETCH(bool, has_worker);
         QFETCH(bool, operation);
