@@ -112,7 +112,6 @@ private:
     int _dropped = 0;
     std::vector<int> _write_packets;
     std::optional<qint64> _stuck_at;  // RepeatOffset
-    qint64 _lagged_up_to = 0;       // LagOneChunk: the chunks already answered late
 };
 
 }  // namespace ostravel::test

@@ -82,7 +82,7 @@ Steps _subgroup_carry_steps(const std::optional<SplitStreams>& split_streams,
     if (names[0])
         steps.push_back(_subgroup_step(0, QStringLiteral("NAME"), *names[0], text(strings::DOING_NAME_ONE)));
     if (mono && mono->location)
-        steps.push_back(_stream_location_step(0, 0, int(*mono->location)));
+        steps.push_back(_stream_location_step(0, 0, *mono->location));
     return steps;
 }
 

@@ -188,7 +188,7 @@ Step _subgroup_step(int subgroup, const QString& tag, const StepValue& value, co
     });
 }
 
-Step _stream_location_step(int subgroup, int stream, int location)
+Step _stream_location_step(int subgroup, int stream, qint64 location)
 {
     return stream_step(text(strings::DOING_STREAM_LOCATIONS), [subgroup, stream, location](const OpState& state) {
         return "AT+PBSTRMCONF=" + instance_of(state) + "," + QString::number(subgroup) + ","

@@ -59,7 +59,8 @@ Step _configure_in_place_step(const QString& tag);
 Step _start_step();
 Step _subgroups_step(int count);
 Step _subgroup_step(int subgroup, const QString& tag, const StepValue& value, const QString& doing);
-Step _stream_location_step(int subgroup, int stream, int location);
+// `location` is an audio location bit field as the board holds it: all 32 bits go out whole.
+Step _stream_location_step(int subgroup, int stream, qint64 location);
 Step _setting_step(const QString& tag, const StepValue& rendered, const QString& doing);
 
 // Trimmed, upper case and zero-filled to IDENTIFIER_DIGITS; never cut. Checks nothing.

@@ -32,8 +32,9 @@ public:
     // A new badge has no role: it paints nothing and has no tooltip.
     explicit RoleBadge(QWidget* parent = nullptr);
 
-    // `role` is "source" or "listener" (any other word draws headphones with no tooltip);
-    // nothing clears the badge.
+    // `role` is "source" or "listener" (any other word draws headphones with no tooltip); an
+    // absent role clears the badge and its tooltip. Repaints only when the three values change
+    // or a running wave stops; starts the wave while live, connected and the theme animated.
     void show_role(const std::optional<QString>& role, bool live, bool connected);
 
     const std::optional<QString>& role() const { return _role; }

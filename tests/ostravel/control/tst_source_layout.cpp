@@ -103,6 +103,11 @@ private slots:
             << QStringList{"AT+PBGRPCONF=0,0,\"STREAMS\",1 | configuring the mono stream",
                            "AT+PBGRPCONF=0,0,\"LANG\",\"\" | tagging the stream",
                            "AT+PBSTRMCONF=0,0,0,\"LOC\",2" + LOCATIONS};
+        // Audio locations are 32-bit fields: the highest bit is carried as the board holds it.
+        QTest::newRow("carry mono at a location beyond int")
+            << _subgroup_carry_steps(std::nullopt, none, NO_NAMES, MonoCarry{qint64(1) << 31})
+            << QStringList{"AT+PBGRPCONF=0,0,\"STREAMS\",1 | configuring the mono stream",
+                           "AT+PBSTRMCONF=0,0,0,\"LOC\",2147483648" + LOCATIONS};
         QTest::newRow("carry mono, location unread")
             << _subgroup_carry_steps(std::nullopt, none, NO_NAMES, MonoCarry{std::nullopt})
             << QStringList{"AT+PBGRPCONF=0,0,\"STREAMS\",1 | configuring the mono stream"};
