@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QMetaType>
 
 #include <vector>
 
@@ -58,3 +59,5 @@ public:
 };
 
 }  // namespace ostravel::test
+
+Q_DECLARE_METATYPE(ostravel::test::Reply)

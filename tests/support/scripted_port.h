@@ -1,6 +1,7 @@
 #pragma once
 // An in-memory serial port that hands out reads exactly as scripted, for tests that must control
-// how the input is split into reads (a pseudo-terminal may merge or split writes). Single-threaded.
+// how the input is split into reads (a pseudo-terminal may merge or split writes, and holds at
+// most 4096 unread bytes). Used by one thread at a time: a test, or a worker it was handed to.
 
 #include "ostravel/at/serial_io.h"
 
@@ -14,7 +15,11 @@ public:
     // A script entry equal to FAIL makes that read throw SerialError instead.
     static inline const QByteArray FAIL = QByteArrayLiteral("<port fails>");
 
-    explicit ScriptedPort(QByteArrayList reads) : _reads(std::move(reads)) {}
+    // `reads` are there from the start; each write makes the next of `answers` readable.
+    explicit ScriptedPort(QByteArrayList reads, QByteArrayList answers = {})
+        : _reads(std::move(reads)), _answers(std::move(answers))
+    {
+    }
 
     QByteArray read(qint64 max) override
     {
@@ -30,7 +35,12 @@ public:
         }
         return next;
     }
-    void write(const QByteArray& bytes) override { _written += bytes; }
+    void write(const QByteArray& bytes) override
+    {
+        _written += bytes;
+        if (!_answers.isEmpty())
+            _reads << _answers.takeFirst();
+    }
     qint64 bytes_waiting() override { return _reads.isEmpty() ? 0 : _reads.first().size(); }
     void close() noexcept override { _closed = true; }
 
@@ -41,6 +51,7 @@ public:
 
 private:
     QByteArrayList _reads;
+    QByteArrayList _answers;
     QByteArray _written;
     int _read_calls = 0;
     bool _closed = false;

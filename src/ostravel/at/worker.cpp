@@ -66,11 +66,16 @@ BoardWorker::BoardWorker(Log log, Clock clock) : _core(std::make_shared<WorkerCo
 {
 }
 
+BoardWorker::PortOpener BoardWorker::port_opener(const QString& device)
+{
+    return [device]() -> std::unique_ptr<SerialIo> {
+        return std::make_unique<QtSerialIo>(device, milliseconds(PORT_READ_TIMEOUT), milliseconds(PORT_WRITE_TIMEOUT));
+    };
+}
+
 std::shared_ptr<BoardWorker> BoardWorker::open(const QString& device, Log log)
 {
-    return start([device] {
-        return std::make_unique<QtSerialIo>(device, milliseconds(PORT_READ_TIMEOUT), milliseconds(PORT_WRITE_TIMEOUT));
-    }, std::move(log));
+    return start(port_opener(device), std::move(log));
 }
 
 std::shared_ptr<BoardWorker> BoardWorker::start(PortOpener opener, Log log, Clock clock)

@@ -65,6 +65,8 @@ public:
     // The same on a port of the caller's making (tests, other transports); whatever `opener`
     // throws reaches the caller. `clock` defaults to the monotonic clock.
     static std::shared_ptr<BoardWorker> start(PortOpener opener, Log log = {}, Clock clock = {});
+    // How open() makes its port: `device` at BAUD 8N1 with the port time-outs above.
+    static PortOpener port_opener(const QString& device);
 
     // Asks the thread to stop and never waits: a thread still ending is left to finish alone.
     ~BoardWorker();

@@ -1,9 +1,8 @@
 // A worker's life against a fake board on a pseudo-terminal: connecting, closing in every
 // situation, the port failing, and the rule that decides whether closing restores the echo.
 
-#include "ostravel/at/qt_serial_io.h"
 #include "ostravel/at/worker.h"
-#include "support/fake_board.h"
+#include "support/board_rig.h"
 #include "support/hooked_port.h"
 #include "support/waiting.h"
 #include "support/worker_probe.h"
@@ -17,24 +16,13 @@ namespace {
 
 using Kind = CommandError::Kind;
 
-std::shared_ptr<BoardWorker> open_on(const FakeBoard& board, BoardWorker::Log log = {})
+std::shared_ptr<BoardWorker> open_hooked(BoardRig& rig, const FakeBoard& board,
+                                         std::shared_ptr<HookedPort::Hooks> hooks)
 {
-    return BoardWorker::open(board.device(), std::move(log));
-}
-
-std::shared_ptr<BoardWorker> connected_on(const FakeBoard& board)
-{
-    auto worker = open_on(board);
-    settles(worker->ready());
-    return worker;
-}
-
-std::shared_ptr<BoardWorker> open_hooked(const FakeBoard& board, std::shared_ptr<HookedPort::Hooks> hooks)
-{
-    const QString device = board.device();
-    return BoardWorker::start([device, hooks]() -> std::unique_ptr<SerialIo> {
-        return std::make_unique<HookedPort>(std::make_unique<QtSerialIo>(device, 50, 2000), hooks);
-    });
+    return rig.adopt(BoardWorker::start(
+        [open = BoardWorker::port_opener(board.device()), hooks]() -> std::unique_ptr<SerialIo> {
+            return std::make_unique<HookedPort>(open(), hooks);
+        }));
 }
 
 }  // namespace
@@ -64,9 +52,10 @@ private slots:
     void any_final_line_to_ATE0_connects()
     {
         QFETCH(QByteArray, answer);
-        FakeBoard board;
+        BoardRig rig;
+        FakeBoard& board = rig.board();
         board.on("ATE0", Reply::lines({answer}));
-        auto worker = open_on(board);
+        auto worker = rig.open(board);
         QVERIFY(settles(worker->ready()));
         QCOMPARE(worker->state(), WorkerState::Connected);
         QCOMPARE(worker->ready().value().value().final, QString::fromUtf8(answer));
@@ -79,12 +68,13 @@ private slots:
     // The slow part of this suite: the connect command's own 2 s time-out.
     void board_that_never_answers_ATE0_is_unresponsive_but_still_serves()
     {
-        FakeBoard board;
+        BoardRig rig;
+        FakeBoard& board = rig.board();
         board.on("ATE0", Reply::silent());
         // Answered well after the connect command has given up, so that the silence run can be
         // seen before this answer ends it.
         board.on("AT+CGMR", Reply::ok({"+CGMR: \"1.3.0\""}).late(500));
-        auto worker = open_on(board);
+        auto worker = rig.open(board);
         const CommandFuture queued = worker->submit("AT+CGMR", 3.0);
         QCOMPARE(worker->state(), WorkerState::Connecting);
         QVERIFY(!worker->submit_if_idle("AT"));
@@ -104,10 +94,11 @@ private slots:
 
     void close_before_the_connect_command_sends_nothing()
     {
-        FakeBoard board;
+        BoardRig rig;
+        FakeBoard& board = rig.board();
         auto hooks = std::make_shared<HookedPort::Hooks>();
         hooks->close_gate();
-        auto worker = open_hooked(board, hooks);
+        auto worker = open_hooked(rig, board, hooks);
         QVERIFY(hooks->wait_at_gate(2000));
         const CommandFuture queued = worker->submit("AT");
         QVERIFY(!worker->close(0));
@@ -125,9 +116,10 @@ private slots:
 
     void close_mid_read_cancels_everything_and_restores_the_echo()
     {
-        FakeBoard board;
+        BoardRig rig;
+        FakeBoard& board = rig.board();
         board.on("AT+SLOW", Reply::silent());
-        auto worker = connected_on(board);
+        auto worker = rig.connected(board);
         const CommandFuture reading = worker->submit("AT+SLOW", 10.0);
         const CommandFuture queued[] = {worker->submit("AT+A"), worker->submit("AT+B"), worker->submit("AT+C")};
         QCOMPARE(worker->pending(), 4);
@@ -149,9 +141,10 @@ private slots:
 
     void unplug_mid_read_fails_that_command_and_everything_queued()
     {
-        FakeBoard board;
+        BoardRig rig;
+        FakeBoard& board = rig.board();
         board.on("AT+GO", Reply::raw("+GO: 1\r\n+GO: pa").then_hang_up());
-        auto worker = connected_on(board);
+        auto worker = rig.connected(board);
         const CommandFuture reading = worker->submit("AT+GO", 5.0);
         const CommandFuture queued[] = {worker->submit("AT+A"), worker->submit("AT+B")};
         QVERIFY(settles(reading));
@@ -178,9 +171,10 @@ private slots:
 
     void write_failure_has_not_reached_the_wire()
     {
-        FakeBoard board;
+        BoardRig rig;
+        FakeBoard& board = rig.board();
         auto hooks = std::make_shared<HookedPort::Hooks>();
-        auto worker = open_hooked(board, hooks);
+        auto worker = open_hooked(rig, board, hooks);
         QVERIFY(settles(worker->ready()));
         hooks->fail_writes = true;
         const CommandFuture f = worker->submit("AT+W");
@@ -206,9 +200,10 @@ private slots:
         QFETCH(bool, unplugged);
         QFETCH(int, kind);
         QFETCH(QString, message);
-        FakeBoard board;
+        BoardRig rig;
+        FakeBoard& board = rig.board();
         board.on("AT+BYE", Reply::hang_up());
-        auto worker = connected_on(board);
+        auto worker = rig.connected(board);
         if (unplugged)
             QVERIFY(settles(worker->submit("AT+BYE")));
         QVERIFY(worker->close());
@@ -223,9 +218,10 @@ private slots:
 
     void submit_if_idle_only_when_connected_and_idle()
     {
-        FakeBoard board;
+        BoardRig rig;
+        FakeBoard& board = rig.board();
         board.on("AT+SLOW", Reply::ok().late(300));
-        auto worker = connected_on(board);
+        auto worker = rig.connected(board);
         QCOMPARE(worker->state(), WorkerState::Connected);
         std::optional<CommandFuture> poll = worker->submit_if_idle("AT+P");
         QVERIFY(poll);
@@ -245,9 +241,10 @@ private slots:
 
     void close_with_zero_wait_returns_at_once_and_can_be_repeated()
     {
-        FakeBoard board;
+        BoardRig rig;
+        FakeBoard& board = rig.board();
         board.on("AT+SLOW", Reply::silent());
-        auto worker = connected_on(board);
+        auto worker = rig.connected(board);
         const CommandFuture f = worker->submit("AT+SLOW", 10.0);
         QVERIFY(board.wait_for_command("AT+SLOW", 2000));
         QVERIFY(!worker->close(0));
@@ -259,7 +256,8 @@ private slots:
 
     void close_from_the_worker_thread_does_not_wait_for_itself()
     {
-        FakeBoard board;
+        BoardRig rig;
+        FakeBoard& board = rig.board();
         std::shared_ptr<BoardWorker> worker;
         std::atomic<int> answer{-1};
         std::mutex guard;
@@ -271,7 +269,7 @@ private slots:
         };
         {
             std::lock_guard lock(guard);
-            worker = open_on(board, log);
+            worker = rig.open(board, log);
         }
         const CommandFuture f = worker->submit("AT+END");
         QVERIFY(settles(f));
@@ -306,13 +304,14 @@ private slots:
         QFETCH(QByteArray, ate0);
         QFETCH(QByteArrayList, commands);
         QFETCH(bool, restored);
-        FakeBoard board;
+        BoardRig rig;
+        FakeBoard& board = rig.board();
         board.on("ATE0", Reply::lines({ate0}));
         board.on("AT+MUTE", Reply::silent());
         board.on("AT+REBOOT", Reply::ok());
         board.on("AT+CONFDEF", Reply::ok());
         board.on("AT+NOREBOOT", Reply::error());
-        auto worker = connected_on(board);
+        auto worker = rig.connected(board);
         for (QByteArray command : commands) {
             // A refused restart: the same text the worker checks, answered ERROR.
             if (command == "AT+NOREBOOT") {
@@ -328,16 +327,17 @@ private slots:
 
     void closing_many_workers_settles_everything_within_the_shutdown_deadline()
     {
-        FakeBoard mute;
+        BoardRig rig;
+        FakeBoard& mute = rig.board();
         mute.set_mute(true);
-        FakeBoard busy;
+        FakeBoard& busy = rig.board();
         busy.on("AT+LONG", Reply::silent());
-        FakeBoard idle1;
-        FakeBoard idle2;
-        auto silent_worker = open_on(mute);
-        auto busy_worker = connected_on(busy);
-        auto idle_worker1 = connected_on(idle1);
-        auto idle_worker2 = connected_on(idle2);
+        FakeBoard& idle1 = rig.board();
+        FakeBoard& idle2 = rig.board();
+        auto silent_worker = rig.open(mute);
+        auto busy_worker = rig.connected(busy);
+        auto idle_worker1 = rig.connected(idle1);
+        auto idle_worker2 = rig.connected(idle2);
         const CommandFuture long_one = busy_worker->submit("AT+LONG", 10.0);
         const CommandFuture behind = busy_worker->submit("AT");
         const CommandFuture behind_silent = silent_worker->submit("AT");
@@ -363,11 +363,13 @@ private slots:
 
     void dropping_a_worker_that_is_still_ending_is_safe()
     {
-        FakeBoard board;
+        BoardRig rig;
+        FakeBoard& board = rig.board();
         board.on("AT+SLOW", Reply::silent());
         CommandFuture f;
         {
-            auto worker = connected_on(board);
+            auto worker = BoardWorker::open(board.device());
+            QVERIFY(settles(worker->ready()));
             f = worker->submit("AT+SLOW", 10.0);
             QVERIFY(board.wait_for_command("AT+SLOW", 2000));
         }

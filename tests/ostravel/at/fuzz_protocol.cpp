@@ -1,0 +1,119 @@
+// Fuzzes the reading of board input: cutting a byte stream into lines however it is split, the
+// two text forms of a line, and the field and number readers applied to whatever a board says.
+
+#include "ostravel/at/framing.h"
+#include "ostravel/at/protocol.h"
+
+#include <QList>
+
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+using namespace ostravel::at;
+
+namespace {
+
+std::vector<QByteArray> frame(const QByteArray& input, const std::vector<qsizetype>& cuts, QByteArray& rest)
+{
+    LineFramer framer;
+    std::vector<QByteArray> lines;
+    qsizetype from = 0;
+    for (qsizetype cut : cuts) {
+        framer.append(input.mid(from, cut - from));
+        from = cut;
+        while (std::optional<QByteArray> line = framer.next_line())
+            lines.push_back(*line);
+    }
+    framer.append(input.mid(from));
+    while (std::optional<QByteArray> line = framer.next_line())
+        lines.push_back(*line);
+    rest = framer.take_rest();
+    return lines;
+}
+
+// Undoes wire_text for input without backslashes of its own.
+QByteArray unwire(const QString& wire)
+{
+    QByteArray bytes;
+    const QList<uint> points = wire.toUcs4();
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        if (points[i] == '\\' && i + 3 < points.size() && points[i + 1] == 'x') {
+            const QString hex = QString::fromUcs4(reinterpret_cast<const char32_t*>(&points[i + 2]), 2);
+            bytes += char(hex.toInt(nullptr, 16));
+            i += 3;
+        } else {
+            bytes += QString::fromUcs4(reinterpret_cast<const char32_t*>(&points[i]), 1).toUtf8();
+        }
+    }
+    return bytes;
+}
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+void check_line(const QByteArray& line)
+{
+    check(!line.isEmpty());
+    check(!line.contains('\r') && !line.contains('\n'));
+    check(strip(line) == line);
+
+    const QString wire = wire_text(line);
+    const QString display = display_text(line);
+    for (const QString& text : {wire, display})
+        for (qsizetype i = 0; i < text.size(); ++i)
+            check(!text.at(i).isSurrogate() || (text.at(i).isHighSurrogate() && i + 1 < text.size()
+                                               && text.at(++i).isLowSurrogate()));
+    if (!line.contains('\\'))
+        check(unwire(wire) == line);
+    if (QString::fromUtf8(line).toUtf8() == line)
+        check(wire == display && display == QString::fromUtf8(line));
+
+    const std::vector<QString> fields = split_fields(display);
+    for (const QString& field : fields)
+        check(strip(field) == field);
+    for (const QString& value : {display, fields.empty() ? QString() : fields.front()}) {
+        for (int base : {10, 16}) {
+            try {
+                const qint64 n = int_field(value, base);
+                check(int_field(QString::number(n), 10) == n);
+            } catch (const std::invalid_argument&) {
+            }
+        }
+    }
+    const std::optional<QString> final = display;
+    const std::optional<int> code = error_code(final);
+    check(!code || is_final(display));
+    const std::optional<QString> sentence = describe_error(final);
+    check(!sentence || is_final(display));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    // The first byte chooses where the reads split the rest.
+    const unsigned seed = data[0];
+    const QByteArray input(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    std::vector<qsizetype> cuts;
+    for (qsizetype at = 1 + qsizetype(seed % 7); at < input.size(); at += 1 + qsizetype((at * 31 + seed) % 11))
+        cuts.push_back(at);
+
+    QByteArray rest_whole;
+    QByteArray rest_split;
+    const std::vector<QByteArray> whole = frame(input, {}, rest_whole);
+    const std::vector<QByteArray> split = frame(input, cuts, rest_split);
+    check(whole == split);
+    check(rest_whole == rest_split);
+    for (const QByteArray& line : whole)
+        check_line(line);
+    if (!strip(rest_whole).isEmpty())
+        check_line(strip(rest_whole));
+    return 0;
+}
