@@ -1,0 +1,130 @@
+// Judging the finished command of the current step: a channel failure, a refusal, or an
+// accepted answer whose values the step takes into the operation state.
+#include "ostravel/control/runner.h"
+
+#include "ostravel/at/command.h"
+#include "ostravel/at/protocol.h"
+#include "ostravel/sessionlog/redact.h"
+#include "ostravel/strings.h"
+
+#include <stdexcept>
+
+namespace ostravel {
+
+using strings::fill;
+
+namespace {
+
+QString kind_name(at::CommandError::Kind kind)
+{
+    switch (kind) {
+    case at::CommandError::Kind::CommandTimeout:
+        return QStringLiteral("CommandTimeout");
+    case at::CommandError::Kind::BoardDisconnected:
+        return QStringLiteral("BoardDisconnected");
+    case at::CommandError::Kind::CommandCancelled:
+        return QStringLiteral("CommandCancelled");
+    case at::CommandError::Kind::EncodingError:
+        return QStringLiteral("EncodingError");
+    case at::CommandError::Kind::Failure:
+        break;
+    }
+    return QStringLiteral("CommandError");
+}
+
+// "{code}" in a step's refusal text becomes the code in words: "(EINVAL 22)" or "(error 34)".
+QString code_in_words(int code)
+{
+    const at::ErrorCodeRow* row = at::find_error_code(code);
+    const QString number = QString::number(code);
+    if (row && row->name[0] != '\0')
+        return fill(strings::REFUSAL_CODE_NAMED, {{"name", QString::fromUtf8(row->name)}, {"code", number}});
+    return fill(strings::REFUSAL_CODE, {{"code", number}});
+}
+
+}  // namespace
+
+bool OperationRunner::harvest(const at::CommandFuture& future)
+{
+    const OperationPtr op = _operation;
+    const Step& step = op->steps[_index];
+    if (const std::optional<at::CommandError> error = future.error()) {
+        Failure how;
+        how.answered = false;
+        using Kind = at::CommandError::Kind;
+        if (error->is(Kind::CommandTimeout)) {
+            fail(step, strings::NO_ANSWER, how);
+        } else if (error->is(Kind::BoardDisconnected)) {
+            const bool last = _index + 1 == op->steps.size();
+            if (op->expects_restart && error->reached_wire && last)
+                return true;  // the restart the operation asked for
+            how.sent = error->reached_wire;
+            how.dropped = error->reached_wire || _index > 0;
+            fail(step, strings::BOARD_DISCONNECTED, how);
+        } else if (error->is(Kind::CommandCancelled)) {
+            how.dropped = true;
+            fail(step, strings::CONNECTION_CLOSED, how);
+        } else {
+            fail(step, error->message.isEmpty() ? kind_name(error->kind) : error->message, how);
+        }
+        return false;
+    }
+    const std::optional<at::Response> response = future.value();
+    if (!response)
+        throw std::logic_error("the command was answered without a response");
+    if (!step.accepts(*response))
+        return judge_refusal(step, *response);
+    return take_answer(step, *response);
+}
+
+bool OperationRunner::judge_refusal(const Step& step, const at::Response& response)
+{
+    const std::optional<QString> described = at::describe_error(response.final);
+    QString reason = described && !described->isEmpty()
+                         ? *described
+                         : fill(strings::BOARD_ANSWERED, {{"answer", shown_text(response.final)}});
+    const std::optional<int> code = at::error_code(response.final);
+    if (code) {
+        const auto listed = step.refusals.find(*code);
+        if (listed != step.refusals.end()) {
+            // A plain substitution: other braces in the step's text stay as they are.
+            reason = QString(listed->second).replace(QStringLiteral("{code}"), code_in_words(*code));
+        }
+    }
+    Failure how;
+    if (code == GOAL_ALREADY_MET) {
+        how.left_behind = step.already_met;
+    } else if (code) {
+        const auto entry = step.left_behind_for.find(*code);
+        if (entry != step.left_behind_for.end())
+            how.left_behind = entry->second;
+    }
+    fail(step, reason, how);
+    return false;
+}
+
+bool OperationRunner::take_answer(const Step& step, const at::Response& response)
+{
+    if (step.absorb) {
+        if (const std::optional<QString> problem = step.absorb(response, _state)) {
+            Failure how;
+            how.readable = false;
+            fail(step, *problem, how);
+            return false;
+        }
+    }
+    if (const int* created = _state.get_if<int>(QStringLiteral("created")))
+        _created = *created;
+    if (const auto* found = _state.get_if<std::vector<Broadcast>>(QStringLiteral("found"))) {
+        _found = *found;
+        _scanned = true;
+        ++_scans;
+        _explored.reset();
+    }
+    if (const ExploreAnswer* explored = _state.get_if<ExploreAnswer>(QStringLiteral("explored")))
+        _explored = *explored;
+    _landed = _landed || response.ok() || step.refusal_lands;
+    return true;
+}
+
+}  // namespace ostravel

@@ -1,0 +1,326 @@
+// Judging a finished command: every way a step can fail, what the outcome then says and
+// leaves behind, the refusal codes, and what accepted answers leave in the runner.
+#include "runner_bench.h"
+
+#include <QtTest>
+
+using namespace ostravel;
+using namespace ostravel::testing;
+
+namespace {
+
+Step step_named(const QString& key)
+{
+    Step step = plain_step(key, "AT+" + key.toUpper());
+    step.unreadable = "unreadable by " + key;
+    return step;
+}
+
+// Job: steps "one" and "two"; `fault` says how the failing one fails.
+void fail_job(RunnerBench& b, const QString& fault, bool at_second, bool retry_step)
+{
+    Step one = step_named("one");
+    Step two = step_named("two");
+    Step& failing = at_second ? two : one;
+    failing.retry_offered = retry_step;
+    if (fault == "absorb problem")
+        failing.absorb = [](const at::Response&, OpState&) { return std::optional<QString>("the answer named no number"); };
+    if (fault == "absorb throws")
+        failing.absorb = [](const at::Response&, OpState&) -> std::optional<QString> { throw std::invalid_argument("bad field"); };
+    if (fault == "accepts throws")
+        failing.accepts = [](const at::Response&) -> bool { throw std::length_error("too long"); };
+    if (fault == "rejects OK")
+        failing.accepts = [](const at::Response&) { return false; };
+    QVERIFY(b.start(operation_of("Job", {one, two})));
+    if (at_second)
+        b.ok_and_pass();
+    if (fault == "time-out")
+        b.channel->time_out();
+    else if (fault == "disconnect on the wire")
+        b.channel->disconnect(true);
+    else if (fault == "disconnect before the wire")
+        b.channel->disconnect(false);
+    else if (fault == "cancelled")
+        b.channel->cancel();
+    else if (fault == "unexpected")
+        b.channel->fail_unexpectedly("The command could not be encoded.");
+    else if (fault == "ERROR")
+        b.channel->answer("ERROR");
+    else if (fault == "unreadable code")
+        b.channel->answer("+CME ERROR: x\x1b");
+    else
+        b.channel->answer_ok();
+    b.pass();
+}
+
+}  // namespace
+
+class TestRunnerHarvest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void failures_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("at_second");
+        QTest::addColumn<bool>("retry_step");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("retry");
+        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<bool>("unsaved");
+        const QString one = "\u26a0 Job failed at one (AT+ONE): ";
+        const QString two = "\u26a0 Job failed at two (AT+TWO): ";
+        QTest::newRow("time-out") << "time-out" << false << false
+                                  << one + "the board did not answer \u2014 unknown after one." << true << false << true;
+        QTest::newRow("disconnect on the wire")
+            << "disconnect on the wire" << false << false
+            << one + "the board disconnected \u2014 unknown after one." << true << true << true;
+        QTest::newRow("disconnect before the wire, first step")
+            << "disconnect before the wire" << false << false
+            << "\u26a0 Job failed at one: the board disconnected \u2014 left by one." << false << false << false;
+        QTest::newRow("disconnect before the wire, later step")
+            << "disconnect before the wire" << true << true
+            << "\u26a0 Job failed at two: the board disconnected \u2014 left by two." << true << true << true;
+        QTest::newRow("cancelled") << "cancelled" << false << false
+                                   << one + "the connection was closed \u2014 unknown after one." << true << true << true;
+        QTest::newRow("unexpected failure of the future")
+            << "unexpected" << false << false
+            << one + "The command could not be encoded \u2014 unknown after one." << true << false << true;
+        QTest::newRow("ERROR") << "ERROR" << false << false
+                               << one + "The board rejected the command \u2014 left by one." << false << false << false;
+        QTest::newRow("ERROR offering a retry") << "ERROR" << true << true
+                                                << two + "The board rejected the command \u2014 left by two." << true
+                                                << false << true;
+        QTest::newRow("unreadable code shown escaped")
+            << "unreadable code" << false << false
+            << one + "the board answered +CME ERROR: x\\x1b \u2014 left by one." << false << false << false;
+        QTest::newRow("accepts rejects OK") << "rejects OK" << false << false
+                                            << one + "the board answered OK \u2014 left by one." << false << false << false;
+        QTest::newRow("absorb problem")
+            << "absorb problem" << false << true
+            << one + "the answer named no number \u2014 unreadable by one." << false << false << true;
+        QTest::newRow("absorb throws")
+            << "absorb throws" << true << true
+            << two + "this application could not read the board's answer (bad field) \u2014 unreadable by two."
+            << false << false << true;
+        QTest::newRow("accepts throws")
+            << "accepts throws" << false << false
+            << one + "this application could not read the board's answer (too long) \u2014 unreadable by one."
+            << false << false << true;
+    }
+    void failures()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, at_second);
+        QFETCH(bool, retry_step);
+        QFETCH(QString, shown);
+        QFETCH(bool, retry);
+        QFETCH(bool, dropped);
+        QFETCH(bool, unsaved);
+        RunnerBench b;
+        fail_job(b, fault, at_second, retry_step);
+        QCOMPARE(b.shown(), shown);
+        QVERIFY(!b.runner.busy());
+        QCOMPARE(b.runner.retry_offered(), retry);
+        QCOMPARE(b.runner.outcome()->retry_offered, retry);
+        QCOMPARE(b.runner.outcome()->dropped, dropped);
+        QCOMPARE(b.runner.unsaved(), unsaved);
+        QCOMPARE(b.channel->commands().size(), at_second ? 2 : 1);  // nothing after the failure
+        QCOMPARE(*b.runner.rereads(), Rereads{"configuration"});
+    }
+
+    void refusal_codes_data()
+    {
+        QTest::addColumn<QString>("final");
+        QTest::addColumn<QString>("refusal");  // for code 22; empty: none listed
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("named code") << "+CME ERROR: 22" << "the value was refused {code}"
+                                    << "the value was refused (EINVAL 22)" << "left for 22";
+        QTest::newRow("code without a name") << "+CME ERROR: 34" << "" << "A number in that command is too large. (error 34)"
+                                             << "left by one";
+        QTest::newRow("unlisted code") << "+CME ERROR: 99" << ""
+                                       << "The board reported error 99, which the AT specification does not list."
+                                       << "left by one";
+        QTest::newRow("code not among the refusals")
+            << "+CME ERROR: 13" << "the value was refused {code}"
+            << "The board refused that in its current state. (EACCES 13)" << "left by one";
+        QTest::newRow("refusal without the marker") << "+CME ERROR: 22" << "the value {was} refused"
+                                                    << "the value {was} refused" << "left for 22";
+        QTest::newRow("marker twice, other braces stay")
+            << "+CME ERROR: 22" << "{code} {name} {code}" << "(EINVAL 22) {name} (EINVAL 22)" << "left for 22";
+        QTest::newRow("already met") << "+CME ERROR: 120" << "" << "The board is already in that state. (EALREADY 120)"
+                                     << "already so";
+    }
+    void refusal_codes()
+    {
+        QFETCH(QString, final);
+        QFETCH(QString, refusal);
+        QFETCH(QString, message);
+        QFETCH(QString, left);
+        RunnerBench b;
+        Step one = step_named("one");
+        if (!refusal.isEmpty())
+            one.refusals[22] = refusal;
+        one.left_behind_for[22] = "left for 22";
+        one.left_behind_for[120] = "never used for 120";
+        one.left_behind_for[34] = "";  // empty: the step's own
+        one.already_met = "already so";
+        QVERIFY(b.start(operation_of("Job", {one})));
+        b.channel->answer(final);
+        b.pass();
+        QCOMPARE(b.runner.outcome()->message, message);
+        QCOMPARE(*b.runner.outcome()->left_behind, left);
+    }
+
+    void nameless_and_unlisted_codes_in_a_refusal_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("34 has an empty name") << 34 << "too big (error 34)";
+        QTest::newRow("77 is not in the table") << 77 << "too big (error 77)";
+    }
+    void nameless_and_unlisted_codes_in_a_refusal()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        RunnerBench b;
+        Step one = step_named("one");
+        one.refusals[code] = "too big {code}";
+        QVERIFY(b.start(operation_of("Job", {one})));
+        b.channel->answer("+CME ERROR: " + QString::number(code));
+        b.pass();
+        QCOMPARE(b.runner.outcome()->message, message);
+    }
+
+    void already_met_falls_back_when_empty()
+    {
+        RunnerBench b;
+        Step one = step_named("one");
+        one.already_met = "";
+        QVERIFY(b.start(operation_of("Job", {one})));
+        b.channel->answer("+CME ERROR: 120");
+        b.pass();
+        QCOMPARE(*b.runner.outcome()->left_behind, QString("left by one"));
+    }
+
+    void an_expected_restart_counts_as_done_data()
+    {
+        QTest::addColumn<bool>("expects_restart");
+        QTest::addColumn<bool>("reached_wire");
+        QTest::addColumn<bool>("on_last_step");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("last step, on the wire") << true << true << true << true;
+        QTest::newRow("before the wire") << true << false << true << false;
+        QTest::newRow("earlier step") << true << true << false << false;
+        QTest::newRow("no restart expected") << false << true << true << false;
+    }
+    void an_expected_restart_counts_as_done()
+    {
+        QFETCH(bool, expects_restart);
+        QFETCH(bool, reached_wire);
+        QFETCH(bool, on_last_step);
+        QFETCH(bool, ok);
+        RunnerBench b;
+        Operation op("Restart", {plain_step("save", "AT+SAVE"), plain_step("restart", "AT+REBOOT")});
+        op.expects_restart = expects_restart;
+        op.done_note = "Restarted.";
+        QVERIFY(b.start(std::make_shared<const Operation>(op)));
+        if (on_last_step)
+            b.ok_and_pass();
+        b.channel->disconnect(reached_wire);
+        b.pass();
+        QCOMPARE(b.runner.outcome()->ok, ok);
+        QCOMPARE(b.runner.awaiting_restart(), ok);
+        if (ok)
+            QCOMPARE(b.shown(), QString("Restart: done. Restarted."));
+    }
+
+    void accepted_answers_publish_what_they_absorbed()
+    {
+        RunnerBench b;
+        const Broadcast hall("Hall A", "A2B");
+        Step create = plain_step("create", "AT+CREATE");
+        create.absorb = [](const at::Response&, OpState& s) -> std::optional<QString> {
+            s.set("instance", 2);
+            s.set("created", 2);
+            return std::nullopt;
+        };
+        Step scan = plain_step("scan", "AT+SCAN");
+        scan.absorb = [hall](const at::Response&, OpState& s) -> std::optional<QString> {
+            s.set("found", std::vector<Broadcast>{hall});
+            return std::nullopt;
+        };
+        Step explore = plain_step("explore", "AT+EXPLORE");
+        explore.absorb = [hall](const at::Response&, OpState& s) -> std::optional<QString> {
+            s.set("explored", ExploreAnswer(hall, std::nullopt, {"+PBSNKEXPLORE: ?"}));
+            return std::nullopt;
+        };
+        QVERIFY(b.start(operation_of("All", {create, scan, plain_step("after", "AT+AFTER"), explore})));
+        b.ok_and_pass();
+        QCOMPARE(b.runner.created_instance(), std::optional<int>(2));
+        QCOMPARE(b.runner.instance(), 2);
+        QCOMPARE(b.runner.scans(), 0);
+        b.ok_and_pass();
+        QCOMPARE(b.runner.found(), std::vector<Broadcast>{hall});
+        QVERIFY(b.runner.scanned());
+        QCOMPARE(b.runner.scans(), 1);
+        b.ok_and_pass();  // "found" is still in the state: counted again
+        QCOMPARE(b.runner.scans(), 2);
+        QVERIFY(!b.runner.explored());
+        b.ok_and_pass();
+        QCOMPARE(b.runner.scans(), 3);  // the "found" copy comes first, then "explored" wins
+        QVERIFY(b.runner.explored());
+        QCOMPARE(b.runner.explored()->raw, std::vector<QString>{"+PBSNKEXPLORE: ?"});
+    }
+
+    void a_failed_passphrase_step_never_shows_the_passphrase_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("source passphrase") << "AT+PBSRCCONF=0,\"CODE\",\"s3cret{x}\""
+                                           << "AT+PBSRCCONF=0,\"CODE\",\"<redacted:9>\"";
+        QTest::newRow("listener start by identifier") << "AT+PBSNKSTART=1A2B3C,\"s3cret\""
+                                                      << "AT+PBSNKSTART=1A2B3C,\"<redacted:6>\"";
+    }
+    void a_failed_passphrase_step_never_shows_the_passphrase()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, shown);
+        RunnerBench b;
+        QVERIFY(b.start(operation_of("Encrypt", {plain_step("code", command)})));
+        QCOMPARE(b.channel->commands(), QStringList{command});  // the board gets it whole
+        b.channel->time_out();
+        b.pass();
+        QCOMPARE(*b.runner.outcome()->command, shown);
+        QVERIFY(b.shown().contains(shown));
+        QVERIFY(!b.shown().contains("s3cret"));
+        b.runner.decline_retry("not now");
+        QVERIFY(!b.shown().contains("s3cret"));
+    }
+
+    void a_refusal_that_lands_counts_as_a_change_data()
+    {
+        QTest::addColumn<bool>("refusal_lands");
+        QTest::addColumn<bool>("unsaved");
+        QTest::newRow("lands") << true << true;
+        QTest::newRow("does not land") << false << false;
+    }
+    void a_refusal_that_lands_counts_as_a_change()
+    {
+        QFETCH(bool, refusal_lands);
+        QFETCH(bool, unsaved);
+        RunnerBench b;
+        Step remove = plain_step("delete", "AT+DELETE");
+        remove.accepts = [](const at::Response& r) { return r.ok() || at::error_code(r.final) == 22; };
+        remove.refusal_lands = refusal_lands;
+        QVERIFY(b.start(operation_of("Delete", {remove})));
+        b.channel->answer("+CME ERROR: 22");
+        b.pass();
+        QVERIFY(b.runner.outcome()->ok);
+        QCOMPARE(b.runner.unsaved(), unsaved);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRunnerHarvest)
+#include "tst_runner_harvest.moc"

@@ -1,0 +1,255 @@
+// The wait for a board to restart, measured on a clock the test moves, and what a new
+// connection of the board resets.
+#include "runner_bench.h"
+
+#include <QtTest>
+
+using namespace ostravel;
+using namespace ostravel::testing;
+
+namespace {
+
+OperationPtr restart_op()
+{
+    Operation op("Restart", {plain_step("restart", "AT+REBOOT")});
+    op.expects_restart = true;
+    op.done_note = "The board restarts.";
+    op.rereads = REREADS_NAME;
+    return std::make_shared<const Operation>(op);
+}
+
+const QString NOT_SEEN = "Restart: done. \u26a0 the board was not seen to restart \u2014 it did not drop out of this "
+                         "list within 10 s; the page shows what was read from it after that";
+const QString NOT_SEEN_LOG = "SER1 was not seen to restart within 10 s of accepting a command that restarts it: its "
+                             "connection never changed. Polling resumes and the board is read again.";
+
+// The restart command answered OK at the bench's current time.
+void restarted(RunnerBench& b)
+{
+    QVERIFY(b.start(restart_op()));
+    b.ok_and_pass();
+    QVERIFY(b.runner.awaiting_restart());
+    QCOMPARE(*b.runner.rereads(), REREADS_NAME);
+}
+
+}  // namespace
+
+class TestRunnerRestart : public QObject
+{
+    Q_OBJECT
+private slots:
+    void the_wait_runs_out_at_its_deadline_data()
+    {
+        QTest::addColumn<double>("after");
+        QTest::addColumn<bool>("expired");
+        QTest::newRow("just before") << 9.999 << false;
+        QTest::newRow("exactly at the deadline") << 10.0 << true;
+        QTest::newRow("later") << 25.0 << true;
+    }
+    void the_wait_runs_out_at_its_deadline()
+    {
+        QFETCH(double, after);
+        QFETCH(bool, expired);
+        RunnerBench b;
+        restarted(b);
+        b.now += after;
+        b.pass();
+        b.pass();
+        QCOMPARE(b.runner.awaiting_restart(), !expired);
+        QCOMPARE(b.log, expired ? QStringList{NOT_SEEN_LOG} : QStringList{});
+        QCOMPARE(b.shown(), expired ? NOT_SEEN : QString("Restart: done. The board restarts."));
+        QCOMPARE(*b.runner.rereads(), expired ? REREADS_EVERYTHING : REREADS_NAME);
+    }
+
+    void the_wait_expires_only_while_idle()
+    {
+        RunnerBench b;
+        restarted(b);
+        QVERIFY(b.runner.start(b.board(), operation_of("Name", {plain_step("name", "AT+NAME")})));
+        b.now += 30;
+        b.pass();
+        QVERIFY(b.runner.awaiting_restart());  // an operation runs: the deadline waits
+        b.channel->answer("ERROR");
+        b.pass();  // the failure ends the operation on this pass; the wait is looked at on the next
+        QVERIFY(b.runner.awaiting_restart());
+        b.pass();
+        QVERIFY(!b.runner.awaiting_restart());
+        QCOMPARE(b.log, QStringList{NOT_SEEN_LOG});
+        QCOMPARE(*b.runner.rereads(), REREADS_EVERYTHING);
+        QVERIFY(!b.runner.outcome()->ok);  // the failure stays shown
+    }
+
+    void a_drop_within_the_wait_is_silent()
+    {
+        RunnerBench b;
+        restarted(b);
+        b.now += 4;
+        b.state = "disconnected";
+        b.channel = nullptr;
+        b.pass();
+        QVERIFY(!b.runner.awaiting_restart());
+        b.now += 60;
+        b.pass();
+        QVERIFY(b.log.isEmpty());
+        QCOMPARE(b.shown(), QString("Restart: done. The board restarts."));
+        b.reconnect();
+        b.pass();
+        QVERIFY(!b.runner.outcome());  // a success that dropped nothing is cleared
+        QCOMPARE(*b.runner.rereads(), REREADS_NAME);
+    }
+
+    void a_later_success_ends_or_renews_the_wait_data()
+    {
+        QTest::addColumn<bool>("expects_restart");
+        QTest::newRow("without a restart: ends it") << false;
+        QTest::newRow("with a restart: a new deadline") << true;
+    }
+    void a_later_success_ends_or_renews_the_wait()
+    {
+        QFETCH(bool, expects_restart);
+        RunnerBench b;
+        restarted(b);
+        b.now += 6;
+        Operation next("Next", {plain_step("next", "AT+NEXT")});
+        next.expects_restart = expects_restart;
+        QVERIFY(b.runner.start(b.board(), std::make_shared<const Operation>(next)));
+        b.ok_and_pass();
+        QCOMPARE(b.runner.awaiting_restart(), expects_restart);
+        QCOMPARE(*b.runner.rereads(), expects_restart ? Rereads{"configuration"} : REREADS_EVERYTHING);
+        b.now += 9.5;  // past the first deadline, not the second
+        b.pass();
+        QCOMPARE(b.runner.awaiting_restart(), expects_restart);
+        QVERIFY(b.log.isEmpty());
+    }
+
+    void the_restart_warning_replaces_a_hook_warning()
+    {
+        RunnerBench b;
+        QVERIFY(b.start(restart_op(), [] { throw std::runtime_error("lost"); }));
+        b.ok_and_pass();
+        QVERIFY(b.runner.outcome()->warning);
+        b.now += 10;
+        b.pass();
+        QCOMPARE(b.shown(), NOT_SEEN);
+    }
+
+    void a_new_connection_during_an_operation()
+    {
+        RunnerBench b;
+        Step scan = plain_step("scan", "AT+SCAN");
+        scan.absorb = [](const at::Response&, OpState& s) -> std::optional<QString> {
+            s.set("found", std::vector<Broadcast>{Broadcast("Hall A", "A2B")});
+            return std::nullopt;
+        };
+        QVERIFY(b.start(operation_of("Scan", {scan})));
+        b.ok_and_pass();
+        QCOMPARE(b.runner.scans(), 1);
+        QVERIFY(b.start(three_steps("Set up")));
+        b.ok_and_pass();
+        // The board is unplugged with the second command on the wire.
+        b.channel->disconnect(true);
+        b.state = "disconnected";
+        b.channel = nullptr;
+        b.pass();
+        QCOMPARE(b.shown(), QString("\u26a0 Set up failed at two (AT+TWO): the board disconnected \u2014 unknown after two."));
+        QVERIFY(b.runner.retry_offered());
+        QVERIFY(b.runner.unsaved());
+        QVERIFY(b.runner.found().empty());
+        b.reconnect();
+        b.pass();
+        QCOMPARE(b.shown(), "\u26a0 Set up failed at two (AT+TWO): the connection to the board dropped while this ran "
+                            "and has since come back \u2014 an unplug, a restart, or a port this application closed and "
+                            "reopened; which one is not known \u2014 this step and the ones after it may not have taken "
+                            "effect \u2014 check what the page now shows before relying on them.");
+        QVERIFY(!b.runner.outcome()->retry_offered && !b.runner.outcome()->dropped);
+        QVERIFY(!b.runner.retry_offered());
+        QVERIFY(!b.runner.unsaved());
+        QCOMPARE(b.runner.scans(), 1);  // never reset
+        b.pass();
+        QVERIFY(b.runner.outcome()->message.startsWith("the connection to the board dropped"));  // once only
+    }
+
+    void an_operation_runs_on_across_a_new_channel()
+    {
+        RunnerBench b;
+        QVERIFY(b.start(three_steps()));
+        const auto old_channel = b.channel;
+        b.reconnect();  // the old channel has not failed its command yet
+        b.pass();
+        QVERIFY(b.runner.busy());
+        old_channel->cancel();
+        b.pass();
+        QCOMPARE(b.shown(), QString("\u26a0 Set up failed at one (AT+ONE): the connection was closed \u2014 unknown after one."));
+        QVERIFY(b.runner.outcome()->dropped);
+    }
+
+    void a_drop_before_the_first_command_left_is_forgotten()
+    {
+        RunnerBench b;
+        QVERIFY(b.start(three_steps()));
+        b.channel->disconnect(false);
+        b.pass();
+        QVERIFY(!b.runner.outcome()->dropped);
+        b.reconnect();
+        b.pass();
+        QVERIFY(!b.runner.outcome());
+    }
+
+    void what_each_connection_change_resets_data()
+    {
+        QTest::addColumn<bool>("comes_back");
+        QTest::newRow("board gone") << false;
+        QTest::newRow("board back") << true;
+    }
+    void what_each_connection_change_resets()
+    {
+        QFETCH(bool, comes_back);
+        RunnerBench b;
+        b.pass();
+        b.runner.set_firmware_instance(3);
+        b.runner.note_usb_id_stored({1, 2}, UsbIds{3, 4});
+        Step create = plain_step("create", "AT+CREATE");
+        create.absorb = [](const at::Response&, OpState& s) -> std::optional<QString> {
+            s.set("created", 5);
+            s.set("found", std::vector<Broadcast>{Broadcast("Hall A", "A2B")});
+            return std::nullopt;
+        };
+        Operation op("Make", {create, plain_step("start", "AT+START")});
+        op.state.set("NAME", "Hall A");
+        QVERIFY(b.start(std::make_shared<const Operation>(op)));
+        b.ok_and_pass();
+        b.channel->time_out();
+        b.pass();
+        QVERIFY(b.runner.retry_offered() && b.runner.unsaved() && b.runner.intended_name());
+        if (comes_back)
+            b.reconnect();
+        else
+            b.channel = nullptr;
+        b.pass();
+        QCOMPARE(b.runner.instance(), SOURCE_INSTANCE);
+        QVERIFY(!b.runner.created_instance());
+        QVERIFY(!b.runner.intended_name());
+        QVERIFY(b.runner.found().empty() && !b.runner.scanned() && !b.runner.explored());
+        QCOMPARE(b.runner.scans(), 1);
+        // What the user was told stays until the board is back.
+        QCOMPARE(b.runner.outcome() != nullptr, !comes_back);
+        QCOMPARE(b.runner.retry_offered(), !comes_back);
+        QCOMPARE(b.runner.unsaved(), !comes_back);
+        QCOMPARE(b.runner.usb_id_stored().has_value(), !comes_back);
+    }
+
+    void nothing_is_reset_before_the_first_channel()
+    {
+        RunnerBench b;
+        b.channel = nullptr;
+        b.runner.set_firmware_instance(2);
+        b.pass();
+        QCOMPARE(b.runner.instance(), 2);
+        b.reconnect();
+        b.pass();
+        QCOMPARE(b.runner.instance(), SOURCE_INSTANCE);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRunnerRestart)
+#include "tst_runner_restart.moc"

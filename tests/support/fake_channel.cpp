@@ -1,0 +1,63 @@
+#include "support/fake_channel.h"
+
+#include <stdexcept>
+
+namespace ostravel::testing {
+
+at::CommandFuture FakeChannel::submit(const QString& command, double timeout)
+{
+    _sent.push_back({command, timeout, at::CommandFuture()});
+    return _sent.back().future;
+}
+
+QStringList FakeChannel::commands() const
+{
+    QStringList out;
+    for (const Sent& each : _sent)
+        out << each.command;
+    return out;
+}
+
+int FakeChannel::open() const
+{
+    int count = 0;
+    for (const Sent& each : _sent)
+        count += each.future.done() ? 0 : 1;
+    return count;
+}
+
+at::CommandFuture FakeChannel::next_open() const
+{
+    for (const Sent& each : _sent) {
+        if (!each.future.done())
+            return each.future;
+    }
+    throw std::logic_error("the fake channel has no open command to complete");
+}
+
+void FakeChannel::answer(const QString& final, const QStringList& lines)
+{
+    next_open().resolve(at::Response{lines, final});
+}
+
+void FakeChannel::time_out()
+{
+    next_open().fail(at::CommandError::timeout(_sent.back().command, _sent.back().timeout));
+}
+
+void FakeChannel::disconnect(bool reached_wire)
+{
+    next_open().fail(at::CommandError::disconnected(QString(), reached_wire));
+}
+
+void FakeChannel::cancel()
+{
+    next_open().fail(at::CommandError::cancelled());
+}
+
+void FakeChannel::fail_unexpectedly(const QString& message)
+{
+    next_open().fail(at::CommandError::encoding(message));
+}
+
+}  // namespace ostravel::testing

@@ -1,0 +1,44 @@
+#pragma once
+// A board's command channel played by the test: every submitted command is kept with its
+// future, and the test completes the oldest open one with an answer or a failure, exactly as a
+// board worker would. Nothing runs on another thread and nothing waits.
+
+#include "ostravel/control/channel.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace ostravel::testing {
+
+class FakeChannel : public CommandChannel {
+public:
+    struct Sent {
+        QString command;
+        double timeout = 0.0;
+        at::CommandFuture future;
+    };
+
+    at::CommandFuture submit(const QString& command, double timeout) override;
+
+    const std::vector<Sent>& sent() const { return _sent; }
+    QStringList commands() const;
+    // How many submitted commands are not completed yet.
+    int open() const;
+
+    // Each completes the oldest open command.
+    void answer(const QString& final, const QStringList& lines = {});
+    void answer_ok(const QStringList& lines = {}) { answer(QStringLiteral("OK"), lines); }
+    void time_out();
+    void disconnect(bool reached_wire);
+    void cancel();
+    void fail_unexpectedly(const QString& message);
+
+private:
+    at::CommandFuture next_open() const;
+    std::vector<Sent> _sent;
+};
+
+}  // namespace ostravel::testing
