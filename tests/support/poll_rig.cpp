@@ -171,6 +171,22 @@ QStringList PollRig::tick(const FakeBoardModel& model, PollFacts facts)
     return channel->commands().mid(before);
 }
 
+QStringList PollRig::window_tick(const FakeBoardModel& model, PollFacts facts)
+{
+    const int before = int(channel->sent().size());
+    facts.tick = true;
+    step(facts);
+    if (channel->open() > 0)
+        answer(model);
+    facts.tick = false;
+    for (int i = 0; i < 200 && poller.status()->refreshing && poller.connected() && !poller.paused(); ++i) {
+        step(facts);
+        if (channel->open() > 0)
+            answer(model);
+    }
+    return channel->commands().mid(before);
+}
+
 PollFacts PollRig::between_ticks()
 {
     PollFacts facts;

@@ -68,6 +68,9 @@ struct PollRig
     QStringList settle(const FakeBoardModel& model, PollFacts facts = between_ticks(), int limit = 200);
     // One tick, answered, then settled between ticks; gives the commands sent.
     QStringList tick(const FakeBoardModel& model, PollFacts facts = {});
+    // As the window steps: one tick whose query the board answers before the next call, then
+    // calls between ticks only while the board is being read; gives the commands sent.
+    QStringList window_tick(const FakeBoardModel& model, PollFacts facts = {});
     // Every command sent so far.
     QStringList sent() const { return channel->commands(); }
 
