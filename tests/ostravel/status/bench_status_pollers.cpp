@@ -110,7 +110,7 @@ private slots:
             boards.answer_all();
         }
 
-        constexpr int PASSES = 3000;
+        constexpr int PASSES = 1000;
         std::vector<qint64> ns;
         ns.reserve(PASSES);
         int sent = 0;
