@@ -174,14 +174,15 @@ void FakeBoard::State::perform(const BoardAction& action)
             pty.wait_until_read(50);
         break;
     case BoardAction::Kind::HangUp:
-        {
-            std::lock_guard lock(pty_guard);
-            pty.hang_up();
-        }
+        // Stamped first: whoever sees the port fail must find the hang-up already recorded.
         {
             std::lock_guard lock(guard);
             if (!hung_up_at)
                 hung_up_at = monotonic_seconds();
+        }
+        {
+            std::lock_guard lock(pty_guard);
+            pty.hang_up();
         }
         changed.notify_all();
         break;
