@@ -21,6 +21,11 @@ bool code_point_less(const QString& a, const QString& b)
 {
     // At the first unit where the texts differ, lifting the surrogates above the rest of the
     // Basic Multilingual Plane gives the order of the code points themselves.
+    const char16_t* x = reinterpret_cast<const char16_t*>(a.utf16());
+    const char16_t* y = reinterpret_cast<const char16_t*>(b.utf16());
+    const auto [dx, dy] = std::mismatch(x, x + std::min(a.size(), b.size()), y);
+    if (dx == x + std::min(a.size(), b.size()))
+        return a.size() < b.size();
     const auto rank = [](char16_t unit) -> int {
         if (unit >= 0xD800 && unit <= 0xDFFF)
             return unit + 0x2000;
@@ -28,14 +33,7 @@ bool code_point_less(const QString& a, const QString& b)
             return unit - 0x800;
         return unit;
     };
-    const qsizetype common = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < common; ++i) {
-        const char16_t x = a[i].unicode();
-        const char16_t y = b[i].unicode();
-        if (x != y)
-            return rank(x) < rank(y);
-    }
-    return a.size() < b.size();
+    return rank(*dx) < rank(*dy);
 }
 
 bool is_usb_port(const PortDescription& port)

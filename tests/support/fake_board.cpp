@@ -174,7 +174,7 @@ void FakeBoard::State::perform(const BoardAction& action)
             pty.wait_until_read(50);
         break;
     case BoardAction::Kind::HangUp:
-        // Stamped first: whoever sees the port fail must find the hang-up already recorded.
+        // Stamped first: whoever sees the port fail must find the time already there.
         {
             std::lock_guard lock(guard);
             if (!hung_up_at)

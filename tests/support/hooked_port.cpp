@@ -56,4 +56,11 @@ qint64 HookedPort::bytes_waiting()
     return _inner->bytes_waiting();
 }
 
+at::BoardWorker::PortOpener hooked_opener(const QString& device, std::shared_ptr<HookedPort::Hooks> hooks)
+{
+    return [open = at::BoardWorker::port_opener(device), hooks]() -> std::unique_ptr<at::SerialIo> {
+        return std::make_unique<HookedPort>(open(), hooks);
+    };
+}
+
 }  // namespace ostravel::test

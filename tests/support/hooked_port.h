@@ -3,6 +3,7 @@
 // point or fail one operation of an otherwise real port.
 
 #include "ostravel/at/serial_io.h"
+#include "ostravel/at/worker.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -45,5 +46,8 @@ private:
     std::shared_ptr<Hooks> _hooks;
     bool _passed = false;
 };
+
+// Opens `device` as a worker would, behind a HookedPort with `hooks`.
+at::BoardWorker::PortOpener hooked_opener(const QString& device, std::shared_ptr<HookedPort::Hooks> hooks);
 
 }  // namespace ostravel::test

@@ -1,7 +1,7 @@
 #pragma once
 // Probing and adoption: which listed ports are probed on a tick and in which order, how a probe
 // opens, how its answer to "AT+CGMR" is judged, and how a port that stays silent or answers
-// wrongly is left alone for a while or until it is unplugged. Part of supervisor_impl.h.
+// wrongly is left alone for a while or until it is unplugged. Included by supervisor_impl.h.
 
 #include "ostravel/supervision/supervisor.h"
 
@@ -195,9 +195,18 @@ void BasicSupervisor<W>::adopt(const ProbePtr& probe, const at::Response& answer
 }
 
 template <class W>
+void BasicSupervisor<W>::let_go(const ProbePtr& probe)
+{
+    // Like a retired board's, a probe's worker may hold its port a moment longer: the port waits
+    // for its thread to end rather than fail to open under it.
+    if (!probe->worker->close(0))
+        _retiring.set(probe->device, probe->worker);
+}
+
+template <class W>
 void BasicSupervisor<W>::fail_probe(const ProbePtr& probe, bool silent)
 {
-    probe->worker->close(0);
+    let_go(probe);
     const QString& device = probe->device;
     Retry retry;
     if (silent) {
@@ -225,7 +234,7 @@ template <class W>
 void BasicSupervisor<W>::abandon(const ProbePtr& probe, const QString& why)
 {
     _log.event(QStringLiteral("  abandon ") + probe->device + QStringLiteral(": ") + why);
-    probe->worker->close(0);
+    let_go(probe);
     drop_probe_record(probe);
     _probes.remove(probe->device);
 }

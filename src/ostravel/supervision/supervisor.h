@@ -54,8 +54,9 @@ public:
     {
         // The computer's serial ports, in the library's order. Default: list_ports().
         PortLister list_ports;
-        // A new worker on the device; throws at::PortOpenError when the port does not open (any
-        // other exception ends the tick). Default: Worker::open without a traffic log.
+        // A new worker on the device; throws at::PortOpenError (or std::system_error) when the
+        // port does not open, and any other exception ends the tick. Default: Worker::open
+        // without a traffic log.
         std::function<WorkerPtr(const QString& device)> open_worker;
         // Monotonic seconds, on the time base of the workers' silence runs. Default:
         // monotonic_seconds.
@@ -128,6 +129,7 @@ private:
     void fail_probe(const ProbePtr& probe, bool silent);
     void abandon(const ProbePtr& probe, const QString& why = QStringLiteral("the port vanished mid-probe"));
     void drop_probe_record(const ProbePtr& probe, bool silent = false);
+    void let_go(const ProbePtr& probe);
     bool key_being_probed(const QString& key) const;
 
     // DFU-mode ports (dfu_impl.h).

@@ -1,0 +1,166 @@
+#include "ostravel/dfu/smp_client.h"
+
+#include "ostravel/dfu/smp_failures.h"
+#include "ostravel/dfu/smp_logging.h"
+
+#include <QCborValue>
+#include <QDeadlineTimer>
+
+#include <thread>
+
+namespace ostravel::dfu {
+
+namespace {
+
+// How long to wait before trying a line that would not open again.
+constexpr Milliseconds OPEN_RETRY{100};
+
+QString fault_text(FrameDecoder::Fault fault)
+{
+    switch (fault) {
+    case FrameDecoder::Fault::BadBase64: return QStringLiteral("a frame was not valid base64");
+    case FrameDecoder::Fault::BadLength: return QStringLiteral("a packet's length did not match");
+    case FrameDecoder::Fault::BadCrc: return QStringLiteral("a packet failed its CRC");
+    case FrameDecoder::Fault::LineTooLong: return QStringLiteral("a frame line was too long");
+    case FrameDecoder::Fault::PacketTooLarge: return QStringLiteral("a packet was too large");
+    case FrameDecoder::Fault::None: break;
+    }
+    return {};
+}
+
+TransportLost lost(const LineError& error)
+{
+    const QString message = QString::fromStdString(error.what());
+    return TransportLost(QStringLiteral("the serial line failed"),
+                         TransportLost::Cause{message, error.write_timeout()});
+}
+
+}  // namespace
+
+SmpClient::SmpClient(std::unique_ptr<SerialLine> line, SmpTimeouts timeouts)
+    : _line(std::move(line)), _timeouts(timeouts)
+{
+}
+
+SmpClient::~SmpClient() { close(); }
+
+void SmpClient::connect()
+{
+    const QDeadlineTimer deadline(_timeouts.connect.count());
+    for (;;) {
+        try {
+            _line->open();
+            _open = true;
+            _decoder.reset();
+            return;
+        } catch (const LineSetupError& error) {
+            throw SystemIoFailure(QString::fromStdString(error.what()));
+        } catch (const LineOpenError& error) {
+            if (deadline.hasExpired()) {
+                throw SmpTimeout(QStringLiteral("the port did not open within ")
+                                 + QString::number(_timeouts.connect.count())
+                                 + QStringLiteral(" ms: ") + QString::fromStdString(error.what()));
+            }
+            qCDebug(lcSmp) << "the port would not open yet:" << error.what();
+        }
+        std::this_thread::sleep_for(std::min(OPEN_RETRY, Milliseconds(deadline.remainingTime())));
+    }
+}
+
+void SmpClient::close() noexcept
+{
+    if (_open) {
+        _line->close();
+        _open = false;
+    }
+}
+
+SmpMessage SmpClient::request(SmpOp op, std::uint16_t group, std::uint8_t command,
+                              const QCborMap& body, Milliseconds answer_timeout)
+{
+    SmpHeader header;
+    header.op = op;
+    header.group = group;
+    header.command = command;
+    header.sequence = _next_sequence++;
+    _expired.erase(header.sequence);
+    const QByteArray frames = encode_frames(encode_message(header, body));
+    try {
+        _line->write(frames, _timeouts.write);
+    } catch (const LineError& error) {
+        throw lost(error);
+    }
+    ++_requests;
+    _bytes_written += frames.size();
+    return await_answer(header, answer_timeout);
+}
+
+SmpMessage SmpClient::await_answer(const SmpHeader& sent, Milliseconds answer_timeout)
+{
+    const QDeadlineTimer deadline(answer_timeout.count());
+    for (;;) {
+        QByteArray bytes;
+        try {
+            bytes = _line->read(Milliseconds(deadline.remainingTime()));
+        } catch (const LineError& error) {
+            throw lost(error);
+        }
+        if (bytes.isEmpty()) {
+            _expired.insert(sent.sequence);
+            throw SmpTimeout(QStringLiteral("no answer to request %1 within %2 ms")
+                                 .arg(sent.sequence)
+                                 .arg(answer_timeout.count()));
+        }
+        for (const auto& item : _decoder.feed(bytes)) {
+            if (item.fault != FrameDecoder::Fault::None)
+                throw AnswerUnreadable(fault_text(item.fault));
+            QString why;
+            const auto answer = decode_message(item.message, &why);
+            if (!answer)
+                throw AnswerUnreadable(why);
+            const SmpHeader& got = answer->header;
+            if (got.sequence != sent.sequence) {
+                if (_expired.count(got.sequence)) {
+                    qCDebug(lcSmp) << "skipped the late answer to request" << got.sequence;
+                    continue;
+                }
+                throw AnswerOutOfSequence(QStringLiteral("request %1 was answered by %2")
+                                              .arg(sent.sequence)
+                                              .arg(got.sequence));
+            }
+            if (got.op != answer_op(sent.op) || got.group != sent.group
+                || got.command != sent.command) {
+                throw AnswerUnreadable(QStringLiteral("the answer to request %1 is for group %2 "
+                                                      "command %3")
+                                           .arg(sent.sequence)
+                                           .arg(got.group)
+                                           .arg(got.command));
+            }
+            return *answer;
+        }
+    }
+}
+
+int SmpClient::receive_buffer()
+{
+    SmpMessage answer;
+    try {
+        answer = request(SmpOp::Read, OS_GROUP, OS_PARAMETERS_COMMAND, {}, _timeouts.answer);
+    } catch (const SmpTimeout&) {
+        qCInfo(lcSmp) << "the board did not answer the parameters query; chunks are sized for"
+                      << FALLBACK_RECEIVE_BUFFER << "bytes";
+        return FALLBACK_RECEIVE_BUFFER;
+    }
+    const QCborValue size = answer.body.value(QStringLiteral("buf_size"));
+    if (size.isInteger() && size.toInteger() >= SMALLEST_RECEIVE_BUFFER) {
+        const int buffer = int(std::min<qint64>(size.toInteger(), 0xffff));
+        qCInfo(lcSmp) << "the board advertises a receive buffer of" << buffer << "bytes";
+        return buffer;
+    }
+    qCInfo(lcSmp).noquote() << "the board does not advertise its receive buffer ("
+                            << QCborValue(answer.body).toDiagnosticNotation()
+                            << "); chunks are sized for" << FALLBACK_RECEIVE_BUFFER << "bytes";
+    return FALLBACK_RECEIVE_BUFFER;
+}
+
+}  // namespace ostravel::dfu

@@ -1,0 +1,71 @@
+#pragma once
+// The SMP client over one serial line: opens the line (trying again while it will not open),
+// sends one request at a time and waits a bounded time for the answer that carries the
+// request's sequence number. Every failure is thrown as one of the kinds in smp_failures.h.
+
+#include "ostravel/dfu/serial_line.h"
+#include "ostravel/dfu/smp_message.h"
+#include "ostravel/dfu/smp_serial.h"
+
+#include <QCborMap>
+
+#include <memory>
+#include <set>
+
+namespace ostravel::dfu {
+
+struct SmpTimeouts {
+    Milliseconds connect{5000};        // to open the line, trying again meanwhile
+    Milliseconds first_answer{40000};  // a write at offset 0 may wait for a flash erase
+    Milliseconds answer{2500};         // every other answer
+    Milliseconds write{5000};          // for the line to take one request
+};
+
+// The receive buffer assumed of a board that does not advertise its own: chunks sized for it
+// pass any bootloader's serial recovery.
+inline constexpr int FALLBACK_RECEIVE_BUFFER = 512;
+// Smaller advertised buffers are taken for a bad answer: no useful chunk fits in them.
+inline constexpr int SMALLEST_RECEIVE_BUFFER = 128;
+
+class SmpClient {
+public:
+    SmpClient(std::unique_ptr<SerialLine> line, SmpTimeouts timeouts);
+    ~SmpClient();
+    SmpClient(const SmpClient&) = delete;
+    SmpClient& operator=(const SmpClient&) = delete;
+
+    const SmpTimeouts& timeouts() const { return _timeouts; }
+
+    // Opens the line, trying again until the connect time is over; then throws SmpTimeout. A
+    // line that opens but cannot be set up throws SystemIoFailure at once.
+    void connect();
+    // Closes the line; safe to repeat.
+    void close() noexcept;
+
+    // Sends one request and gives its answer, waiting at most `answer_timeout` for it.
+    SmpMessage request(SmpOp op, std::uint16_t group, std::uint8_t command, const QCborMap& body,
+                       Milliseconds answer_timeout);
+
+    // The board's receive buffer in bytes from the parameters query; the fallback when the
+    // board does not support the query, answers it with an error or stays silent.
+    int receive_buffer();
+
+    int requests_sent() const { return _requests; }
+    qint64 bytes_written() const { return _bytes_written; }
+
+private:
+    SmpMessage await_answer(const SmpHeader& sent, Milliseconds answer_timeout);
+
+    std::unique_ptr<SerialLine> _line;
+    SmpTimeouts _timeouts;
+    FrameDecoder _decoder;
+    bool _open = false;
+    std::uint8_t _next_sequence = 0;
+    // Requests given up for want of an answer: their late answers are skipped, not taken
+    // for an answer out of sequence.
+    std::set<std::uint8_t> _expired;
+    int _requests = 0;
+    qint64 _bytes_written = 0;
+};
+
+}  // namespace ostravel::dfu

@@ -1,0 +1,90 @@
+// The upload through the real serial-port code, to a board played on a pseudo-terminal, with
+// short waits so that every fault ends quickly.
+
+#include "ostravel/dfu/uploader.h"
+#include "ostravel/strings.h"
+#include "support/fake_smp_port.h"
+#include "upload_fixtures.h"
+
+#include <QtTest>
+
+using namespace ostravel;
+using namespace ostravel::dfu;
+using namespace ostravel::test;
+
+namespace {
+
+constexpr int FINISH_MS = 20000;
+
+UploadSettings quick()
+{
+    UploadSettings settings;
+    settings.timeouts = {Milliseconds(500), Milliseconds(3000), Milliseconds(1000), Milliseconds(500)};
+    return settings;
+}
+
+}  // namespace
+
+class TestUploadOverPty : public QObject
+{
+    Q_OBJECT
+private slots:
+    void both_images_arrive_byte_identical()
+    {
+        FakeSmpPort board;
+        QVERIFY2(board.is_open(), qPrintable(board.error()));
+        const QByteArray app = image_of(420 * 1024 + 5, 1);
+        const QByteArray net = image_of(260 * 1024 + 1, 2);
+        const auto first = Upload::start(board.device(), app, APP_CORE_IMAGE, quick());
+        QTRY_VERIFY_WITH_TIMEOUT(finished(*first), FINISH_MS);
+        QCOMPARE(first->error(), std::nullopt);
+        // The second image goes to the same port once the first is done, as an update does.
+        const auto second = Upload::start(board.device(), net, NET_CORE_IMAGE, quick());
+        QTRY_VERIFY_WITH_TIMEOUT(finished(*second), FINISH_MS);
+        QCOMPARE(second->error(), std::nullopt);
+        QCOMPARE(second->offset(), qint64(net.size()));
+        QVERIFY(board.inspect([&](const FakeSmpServer& s) { return s.image(APP_CORE_IMAGE) == app; }));
+        QVERIFY(board.inspect([&](const FakeSmpServer& s) { return s.image(NET_CORE_IMAGE) == net; }));
+        QVERIFY(board.inspect([](const FakeSmpServer& s) { return s.image_verified(APP_CORE_IMAGE); }));
+        QCOMPARE(board.inspect([](const FakeSmpServer& s) { return s.dropped(); }), 0);
+    }
+
+    void a_board_lagging_one_chunk_behind_gets_each_chunk_again()
+    {
+        FakeSmpPort board(SmpBoardSettings{}, fault_plan(SmpFault::LagOneChunk, 0));
+        const QByteArray image = image_of(300 * 1024 + 9, 3);
+        const auto upload = Upload::start(board.device(), image, APP_CORE_IMAGE, quick());
+        QTRY_VERIFY_WITH_TIMEOUT(finished(*upload), FINISH_MS);
+        QCOMPARE(upload->error(), std::nullopt);
+        QVERIFY(upload->done());
+        QVERIFY(board.inspect([&](const FakeSmpServer& s) { return s.image(APP_CORE_IMAGE) == image; }));
+        // Every chunk after the first went twice.
+        const auto packets = board.inspect([](const FakeSmpServer& s) { return s.write_packets(); });
+        QVERIFY(packets.size() > 2 * size_t(image.size() / 512));
+    }
+
+    void each_fault_ends_in_its_sentence_data() { add_fault_rows(3000); }
+    void each_fault_ends_in_its_sentence()
+    {
+        QFETCH(SmpFaultPlan, plan);
+        QFETCH(QString, sentence);
+        FakeSmpPort board(SmpBoardSettings{}, plan);
+        const auto upload = Upload::start(board.device(), image_of(60000, 4), NET_CORE_IMAGE, quick());
+        QTRY_VERIFY_WITH_TIMEOUT(finished(*upload), FINISH_MS);
+        QCOMPARE(upload->error(), std::optional<QString>(sentence));
+        QVERIFY(upload->opened());
+        QVERIFY(!upload->done());
+    }
+
+    void a_device_that_does_not_exist_never_opens()
+    {
+        const auto upload = Upload::start(QStringLiteral("/dev/ostravel-no-such-port"),
+                                          image_of(100, 5), APP_CORE_IMAGE, quick());
+        QTRY_VERIFY_WITH_TIMEOUT(finished(*upload), FINISH_MS);
+        QCOMPARE(upload->error(), std::optional<QString>(strings::UPLOAD_PORT_DID_NOT_OPEN));
+        QVERIFY(!upload->opened());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUploadOverPty)
+#include "tst_upload_over_pty.moc"

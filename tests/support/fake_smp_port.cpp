@@ -1,0 +1,104 @@
+#include "support/fake_smp_port.h"
+
+#include <chrono>
+#include <deque>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace ostravel::test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Scheduled {
+    QByteArray bytes;
+    Clock::time_point due;
+};
+
+}  // namespace
+
+FakeSmpPort::FakeSmpPort(SmpBoardSettings settings, SmpFaultPlan fault)
+    : _server(settings, std::move(fault))
+{
+    if (!_pty.is_open())
+        return;
+    _device_end = ::open(_pty.device().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (::pipe2(_wake, O_CLOEXEC | O_NONBLOCK) != 0)
+        _wake[0] = _wake[1] = -1;
+    _thread = std::thread([this] { run(); });
+}
+
+FakeSmpPort::~FakeSmpPort()
+{
+    _quit.store(true);
+    if (_wake[1] >= 0) {
+        const char byte = 0;
+        [[maybe_unused]] const auto n = ::write(_wake[1], &byte, 1);
+    }
+    if (_thread.joinable())
+        _thread.join();
+    for (const int fd : {_device_end, _wake[0], _wake[1]}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+qint64 FakeSmpPort::bytes_received() const
+{
+    const std::lock_guard<std::mutex> lock(_lock);
+    return _received;
+}
+
+void FakeSmpPort::stop_reading()
+{
+    _stopped.store(true);
+    // The program's writes now stall in the kernel, as towards a board that takes no bytes.
+    if (_device_end >= 0)
+        ::tcflow(_device_end, TCOOFF);
+}
+
+void FakeSmpPort::run()
+{
+    std::deque<Scheduled> scheduled;
+    while (!_quit.load()) {
+        int wait_ms = -1;
+        if (!scheduled.empty()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                scheduled.front().due - Clock::now());
+            wait_ms = int(std::max<qint64>(0, left.count()));
+        }
+        const bool reading = !_stopped.load() && !_hung_up.load();
+        pollfd fds[2] = {{_wake[0], POLLIN, 0}, {reading ? _pty.fd() : -1, POLLIN, 0}};
+        ::poll(fds, 2, wait_ms);
+        if (_quit.load())
+            break;
+        if (reading && (fds[1].revents & POLLIN)) {
+            const QByteArray bytes = _pty.read(0);
+            FakeSmpServer::Output out;
+            {
+                const std::lock_guard<std::mutex> lock(_lock);
+                _received += bytes.size();
+                out = _server.receive(bytes);
+            }
+            for (const auto& reply : out.replies)
+                scheduled.push_back({reply.bytes, Clock::now() + std::chrono::milliseconds(reply.delay_ms)});
+            if (out.hang_up) {
+                _pty.hang_up();
+                _hung_up.store(true);
+                scheduled.clear();
+            }
+            if (out.stop_reading)
+                stop_reading();
+        }
+        while (!scheduled.empty() && scheduled.front().due <= Clock::now()) {
+            _pty.write(scheduled.front().bytes);
+            scheduled.pop_front();
+        }
+    }
+}
+
+}  // namespace ostravel::test

@@ -1,0 +1,57 @@
+#pragma once
+// A FakeSmpServer behind a pseudo-terminal, run by a thread of its own, for tests that upload
+// through the real serial-port code. It carries out the server's delays on the wall clock,
+// hangs up by closing its side, and stops reading by suspending the device end's output, so
+// that the program's writes stall as they do on a board that stopped taking bytes. Every
+// byte it receives is kept.
+
+#include "support/fake_smp_server.h"
+#include "support/pty.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace ostravel::test {
+
+class FakeSmpPort
+{
+public:
+    explicit FakeSmpPort(SmpBoardSettings settings = {}, SmpFaultPlan fault = {});
+    ~FakeSmpPort();
+    FakeSmpPort(const FakeSmpPort&) = delete;
+    FakeSmpPort& operator=(const FakeSmpPort&) = delete;
+
+    bool is_open() const { return _pty.is_open(); }
+    QString error() const { return _pty.error(); }
+    QString device() const { return _pty.device(); }
+
+    // Runs `look` on the board under the lock.
+    template <typename F>
+    auto inspect(F look) const
+    {
+        const std::lock_guard<std::mutex> lock(_lock);
+        return look(_server);
+    }
+    qint64 bytes_received() const;
+    bool hung_up() const { return _hung_up.load(); }
+    bool stopped_reading() const { return _stopped.load(); }
+
+private:
+    void run();
+    void stop_reading();
+
+    Pty _pty;
+    int _device_end = -1;  // our own handle on the program's end, to suspend its output
+    int _wake[2] = {-1, -1};
+    mutable std::mutex _lock;
+    FakeSmpServer _server;
+    qint64 _received = 0;
+    std::atomic<bool> _stopped{false};
+    std::atomic<bool> _hung_up{false};
+    std::atomic<bool> _quit{false};
+    std::thread _thread;
+};
+
+}  // namespace ostravel::test
