@@ -4,12 +4,12 @@
 // while boards are being read, and step() never waits.
 //
 // One step, in order: adopt a new connection (plan every read again); note a change of role;
-// hold while an operation is paused on the board, and re-read what it names when it ends; stop
-// unless the board is connected; collect the one query in flight once its future is done and
-// file the answer; refill the queue while the configuration is still being read; start a new
-// cycle of reads, on ticks only (every tick for the selected board, every fourth idle tick for
-// the others, spaced out further while a Source's broadcast instance is empty); submit the head
-// of the queue, only when the channel is idle.
+// send nothing while an operation on the board is busy or awaits a restart, and re-read what it
+// names when it ends; stop unless the board is connected; collect the one query in flight once
+// its future is done and file the answer; refill the queue while the configuration is still
+// being read; start a new cycle of reads, on ticks only (every tick for the selected board,
+// every fourth idle tick for the others, spaced out further while a Source's broadcast instance
+// is empty); submit the head of the queue, only when the channel is idle.
 //
 // What is read and when (read_plans.cpp), how each answer is filed (intake.cpp and the
 // answers_*.cpp files) and how the polled broadcast instance is followed (instances.cpp) are
@@ -59,7 +59,8 @@ public:
     explicit StatusPoller(double timeout = POLL_TIMEOUT);
 
     void step(const PolledBoard& board, const PollFacts& facts = {});
-    // The user's re-read: everything again except the connection reads still settled. Ignored
+    // The user's re-read: the configuration, device name, USB identifiers and state again, on
+    // a fresh status that shows the old input list, names and identifiers meanwhile. Ignored
     // unless the board is connected, not paused and not being read already.
     void refresh();
     // Sets `connected` from `board` as the user's re-read sees it: true only for the very
