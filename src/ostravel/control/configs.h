@@ -91,17 +91,17 @@ struct SinkConfig {
 };
 
 struct ExploredSubgroup {
-    ExploredSubgroup(QString codec, std::optional<QString> language, std::vector<std::optional<int>> locations,
+    ExploredSubgroup(QString codec, std::optional<QString> language, std::vector<std::optional<qint64>> locations,
                      std::optional<QString> name = std::nullopt)
         : codec(std::move(codec)), language(std::move(language)), locations(std::move(locations)),
           name(std::move(name))
     {
     }
 
-    QString codec;                               // exactly as the board reports it
-    std::optional<QString> language;             // absent when no language line was given
-    std::vector<std::optional<int>> locations;   // one per stream, absent where none was reported
-    std::optional<QString> name;                 // absent when no name line was given
+    QString codec;                                 // exactly as the board reports it
+    std::optional<QString> language;               // absent when no language line was given
+    std::vector<std::optional<qint64>> locations;  // per stream: its audio location bits, or absent
+    std::optional<QString> name;                   // absent when no name line was given
 
     bool operator==(const ExploredSubgroup& other) const;
     bool operator!=(const ExploredSubgroup& other) const { return !(*this == other); }
