@@ -30,7 +30,7 @@ struct BoardListRig
     OperationRunners runners{[this](const QString& line) { runner_lines << line; }, [this] { return now; }};
     std::vector<std::shared_ptr<FakeRecord>> records;          // in supervisor order
     std::map<QString, std::shared_ptr<BoardStatus>> statuses;
-    std::set<QString> paused;
+    std::set<QString> paused;                                  // beside those the runners pause
     QStringList list_lines;                                    // what the board list logged
     FakeDevices devices{nullptr, [this](const QString& line) { list_lines << line; }};
 
@@ -109,7 +109,9 @@ struct BoardListRig
         Statuses read;
         for (const auto& [key, status] : statuses)
             read[key] = status;
-        return devices.update(folded, stepped, read, paused);
+        std::set<QString> pausing = runners.paused_keys();
+        pausing.insert(paused.begin(), paused.end());
+        return devices.update(folded, stepped, read, pausing);
     }
     FakeDevices::DevicePtr row(const QString& key) const { return devices.get(key); }
 
@@ -133,6 +135,34 @@ struct BoardListRig
             worker(key)->answer(lines);
             update();
         }
+    }
+    // The role memory of one key in one line: role ('*' when chosen), join name, carried mark,
+    // observed source.
+    QString memory(const QString& key) const
+    {
+        const Roles& roles = devices.roles();
+        QString out = roles.role(key) + (roles.chosen(key) ? "*" : "");
+        const auto joined = roles.joined_to(key);
+        out += " join=" + (joined ? '"' + *joined + '"' : QStringLiteral("-"));
+        if (roles.carried_over(key))
+            out += " carried";
+        if (roles.observed(key))
+            out += " observed=" + roles.observed_source(key).value_or(QStringLiteral("-"));
+        return out;
+    }
+    // Forgets the questions, log lines and changes so far.
+    void quiet()
+    {
+        questions.clear();
+        log.clear();
+        changes = 0;
+    }
+    // Everything a request may have left behind, in one line.
+    QString effects(const QString& key)
+    {
+        return "asked=" + QString::number(questions.size()) + " log=[" + log.join(" | ") + "] changes="
+               + QString::number(changes) + " sent=[" + sent(key).join(" | ") + "] outcome=" + outcome(key)
+               + " memory=" + memory(key);
     }
     // The display line of the board's last outcome, or "-" without one.
     QString outcome(const QString& key)
