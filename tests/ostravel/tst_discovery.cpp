@@ -101,6 +101,29 @@ private slots:
         QCOMPARE(board_serials(ports), std::vector<QString>({"s1", "s2", "s2"}));
     }
 
+    void orders_texts_by_code_point_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("less");
+        const QString emoji = QString::fromUcs4(U"\U0001F600");
+        QTest::newRow("plain") << "/dev/a" << "/dev/b" << true;
+        QTest::newRow("equal") << "/dev/a" << "/dev/a" << false;
+        QTest::newRow("prefix first") << "/dev/a" << "/dev/a1" << true;
+        QTest::newRow("longer after") << "/dev/a1" << "/dev/a" << false;
+        QTest::newRow("beyond the BMP after U+FF21") << emoji << QString(QChar(0xFF21)) << false;
+        QTest::newRow("U+FF21 before beyond the BMP") << QString(QChar(0xFF21)) << emoji << true;
+        QTest::newRow("U+D7FF before beyond the BMP") << QString(QChar(0xD7FF)) << emoji << true;
+        QTest::newRow("empty first") << "" << "a" << true;
+    }
+    void orders_texts_by_code_point()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, less);
+        QCOMPARE(code_point_less(a, b), less);
+    }
+
     void ranks_device_paths_by_code_point()
     {
         // U+FF21 sorts after U+1F600 in UTF-16 units but before it in code points.

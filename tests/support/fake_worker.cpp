@@ -52,6 +52,8 @@ std::function<std::shared_ptr<FakeWorker>(const QString&)> FakeWorkers::opener()
 {
     return [this](const QString& device) {
         attempts << device;
+        if (before_open)
+            before_open(device);
         const auto refused = _refused.find(device);
         if (refused != _refused.end())
             throw at::PortOpenError(refused->second.first, refused->second.second);

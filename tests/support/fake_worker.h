@@ -70,6 +70,8 @@ public:
     int opens(const QString& device) const;
     // Every device an open was attempted on, failed ones included, in order.
     QStringList attempts;
+    // Called with the device before each open; may throw whatever a test needs.
+    std::function<void(const QString& device)> before_open;
 
 private:
     std::map<QString, std::pair<QString, bool>> _refused;

@@ -117,6 +117,30 @@ struct SupervisorRig
         worker->answer({QStringLiteral("+CGMR: \"") + version + u'"'});
         return worker;
     }
+    // The state word of the record under `key`, or "(none)".
+    QString state(const QString& key) const
+    {
+        const auto record = board(key);
+        return record ? to_text(record->state) : QStringLiteral("(none)");
+    }
+    // Lists nothing for one tick, as if every port were unplugged; then lists them again.
+    void unplug_for_a_tick()
+    {
+        const std::vector<PortDescription> kept = ports;
+        ports = {};
+        tick();
+        ports = kept;
+    }
+    // Probes every listed port and adopts each, over two ticks; their workers, in listing order.
+    std::vector<std::shared_ptr<FakeWorker>> adopt_listed()
+    {
+        tick();
+        std::vector<std::shared_ptr<FakeWorker>> adopted_workers;
+        for (const PortDescription& port : ports)
+            adopted_workers.push_back(answer_probe(port.device));
+        tick();
+        return adopted_workers;
+    }
     // Probes and adopts a board on `device`, over two ticks.
     std::shared_ptr<FakeWorker> adopt(const QString& device, const QString& version = QStringLiteral("1.2.3"))
     {

@@ -1,6 +1,6 @@
 #pragma once
 // Boards in DFU mode and firmware updates: matching DFU-mode ports to records by serial number,
-// the update holds, the quarantine of ports an update uses, and closing the supervisor. Part of
+// the update holds, the quarantine of ports an update uses, and closing the supervisor. Included by
 // supervisor_impl.h.
 
 #include "ostravel/supervision/supervisor.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Probing and adoption: which listed ports are probed on a tick and in which order, how a probe
 // opens, how its answer to "AT+CGMR" is judged, and how a port that stays silent or answers
-// wrongly is left alone for a while or until it is unplugged. Part of supervisor_impl.h.
+// wrongly is left alone for a while or until it is unplugged. Included by supervisor_impl.h.
 
 #include "ostravel/supervision/supervisor.h"
 

@@ -54,8 +54,9 @@ public:
     {
         // The computer's serial ports, in the library's order. Default: list_ports().
         PortLister list_ports;
-        // A new worker on the device; throws at::PortOpenError when the port does not open (any
-        // other exception ends the tick). Default: Worker::open without a traffic log.
+        // A new worker on the device; throws at::PortOpenError (or std::system_error) when the
+        // port does not open, and any other exception ends the tick. Default: Worker::open
+        // without a traffic log.
         std::function<WorkerPtr(const QString& device)> open_worker;
         // Monotonic seconds, on the time base of the workers' silence runs. Default:
         // monotonic_seconds.

@@ -52,10 +52,9 @@ private slots:
     {
         SupervisorRig rig;
         rig.ports = {test::exact_port(A, "S1"), test::exact_port(B, "S2")};
-        rig.tick();
-        const auto first = rig.answer_probe(A);
-        const auto second = rig.answer_probe(B);
-        rig.tick();
+        const auto workers = rig.adopt_listed();
+        const auto& first = workers[0];
+        const auto& second = workers[1];
         first->thread_ends = false;
         rig.ports = {test::exact_port(B, "S2")};
         rig.tick();  // S1 retired, its worker still winding down
@@ -103,10 +102,9 @@ private slots:
         QFETCH(bool, result);
         SupervisorRig rig;
         rig.ports = {test::exact_port(A, "S1"), test::exact_port(B, "S2")};
-        rig.tick();
-        const auto first = rig.answer_probe(A);
-        const auto second = rig.answer_probe(B);
-        rig.tick();
+        const auto workers = rig.adopt_listed();
+        const auto& first = workers[0];
+        const auto& second = workers[1];
         first->thread_ends = first_ends;
         first->on_close = [&](double join) {
             if (join > 0)

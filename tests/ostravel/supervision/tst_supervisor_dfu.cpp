@@ -32,12 +32,6 @@ QStringList events(const QStringList& lines)
     return out;
 }
 
-QString state_of(const SupervisorRig& rig, const QString& key)
-{
-    const auto board = rig.board(key);
-    return board ? to_text(board->state) : QStringLiteral("(none)");
-}
-
 }  // namespace
 
 class TestSupervisorDfu : public QObject
@@ -90,7 +84,7 @@ private slots:
             rig.tick();
         }
         QCOMPARE(::events(rig.lines), events);
-        QCOMPARE(state_of(rig, "S"), state);
+        QCOMPARE(rig.state("S"), state);
         if (const auto board = rig.board("S")) {
             QCOMPARE(board->port, port);
             QCOMPARE(board->serial, std::optional<QString>("S"));
@@ -109,14 +103,14 @@ private slots:
         // Listed in DFU mode as well: a connected board is left alone.
         rig.ports = {test::exact_port(P1, "S"), test::dfu_port(P2, "S")};
         rig.tick();
-        QCOMPARE(state_of(rig, "S"), QString("connected"));
+        QCOMPARE(rig.state("S"), QString("connected"));
         // Its normal-mode port goes: retired, then found in DFU mode with its firmware kept.
         rig.ports = {test::dfu_port(P2, "S")};
         rig.take_lines();
         rig.tick();
         QCOMPARE(events(rig.take_lines()), QStringList({"  retire S on /dev/ttyACM1: port gone",
                                                         "  S is in DFU mode on /dev/ttyACM2"}));
-        QCOMPARE(state_of(rig, "S"), QString("in DFU mode"));
+        QCOMPARE(rig.state("S"), QString("in DFU mode"));
         QCOMPARE(rig.board("S")->firmware, std::optional<QString>("1.2.3"));
         QVERIFY(!rig.board("S")->worker);
     }
@@ -135,11 +129,11 @@ private slots:
         const auto worker = rig.adopt(P1);
         QVERIFY(!rig.supervisor.begin_update("nobody"));
         QVERIFY(rig.supervisor.begin_update("S"));
-        QCOMPARE(state_of(rig, "S"), QString("updating"));
+        QCOMPARE(rig.state("S"), QString("updating"));
         // While updating: its DFU-mode port changes nothing, and a vanished port retires nothing.
         rig.ports = {test::dfu_port(P2, "S")};
         rig.tick();
-        QCOMPARE(state_of(rig, "S"), QString("updating"));
+        QCOMPARE(rig.state("S"), QString("updating"));
         QCOMPARE(rig.board("S")->worker, worker);
         rig.ports = {test::exact_port(P1, "S")};
         rig.take_lines();
@@ -151,11 +145,11 @@ private slots:
         rig.supervisor.end_update("S");
         const auto board = rig.board("S");
         if (still_connected) {
-            QCOMPARE(state_of(rig, "S"), QString("connected"));
+            QCOMPARE(rig.state("S"), QString("connected"));
             QCOMPARE(board->port, std::optional<QString>(P1));
             QCOMPARE(board->worker, worker);
         } else {
-            QCOMPARE(state_of(rig, "S"), QString("disconnected"));
+            QCOMPARE(rig.state("S"), QString("disconnected"));
             QVERIFY(!board->port);
             QVERIFY(!board->worker);
             QCOMPARE(worker->close_calls.size(), size_t(1));  // the flow closed it, not the supervisor
@@ -165,10 +159,10 @@ private slots:
             QCOMPARE(events(rig.take_lines()), QStringList{"  S is in DFU mode on /dev/ttyACM2"});
         }
         // A second call changes nothing.
-        const QString before = state_of(rig, "S");
+        const QString before = rig.state("S");
         rig.supervisor.end_update("S");
         rig.supervisor.end_update("nobody");
-        QCOMPARE(state_of(rig, "S"), before);
+        QCOMPARE(rig.state("S"), before);
     }
 
     void quarantine_abandons_a_probe_and_holds_the_port()
@@ -230,7 +224,7 @@ private slots:
         QCOMPARE(rig.workers.attempts, QStringList{P1});
         rig.answer_probe(P1, "2.0.0");
         rig.tick();
-        QCOMPARE(state_of(rig, "S"), QString("connected"));
+        QCOMPARE(rig.state("S"), QString("connected"));
         QCOMPARE(rig.board("S")->firmware, std::optional<QString>("2.0.0"));
     }
 

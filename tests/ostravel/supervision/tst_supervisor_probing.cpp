@@ -6,19 +6,11 @@ using namespace ostravel;
 using ostravel::test::SupervisorRig;
 
 Q_DECLARE_METATYPE(PortDescription)
-Q_DECLARE_METATYPE(std::optional<QString>)
-using Kind = at::CommandError::Kind;
 
 namespace {
 
 const QString A = QStringLiteral("/dev/ttyACM0");
 const QString B = QStringLiteral("/dev/ttyACM1");
-
-std::optional<QString> state_of(const SupervisorRig& rig, const QString& key)
-{
-    const auto board = rig.board(key);
-    return board ? std::optional<QString>(to_text(board->state)) : std::nullopt;
-}
 
 // Settles the probe on `worker` as a row of the outcome table says.
 void settle(test::FakeWorker& worker, const QString& how)
@@ -60,7 +52,7 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<QStringList>("concluding");  // the lines of the tick that judges
         QTest::addColumn<QStringList>("after");       // the lines of the tick after it
-        QTest::addColumn<std::optional<QString>>("state");
+        QTest::addColumn<QString>("state");
         const QString tick_probe = "tick: ports=['/dev/ttyACM0'] rejected={} probes=['/dev/ttyACM0']";
         const QString not_a_board = "  reject /dev/ttyACM0: answered, not a board; silences=0 retry_at=None";
         const QString skipped_for_good = "  skip /dev/ttyACM0: rejected (retry at None)";
@@ -78,23 +70,23 @@ private slots:
                                                 "  skip /dev/ttyACM0: SN1 is already connected"}
                                  << QStringList{"tick: ports=['/dev/ttyACM0'] rejected={} probes=[]",
                                                 "  skip /dev/ttyACM0: SN1 is already connected"}
-                                 << std::optional<QString>("connected");
+                                 << QString("connected");
         QTest::newRow("ERROR") << "error" << QStringList{tick_probe, done_line, not_a_board, skipped_for_good} << rejected_for_good
-                               << std::optional<QString>();
+                               << QString("(none)");
         QTest::newRow("+CME ERROR") << "cme" << QStringList{tick_probe, done_line, not_a_board, skipped_for_good} << rejected_for_good
-                                    << std::optional<QString>();
+                                    << QString("(none)");
         QTest::newRow("OK without lines") << "ok without lines" << QStringList{tick_probe, done_line, not_a_board, skipped_for_good}
-                                          << rejected_for_good << std::optional<QString>();
+                                          << rejected_for_good << QString("(none)");
         QTest::newRow("cancelled") << "cancelled"
                                    << QStringList{tick_probe, "  probe /dev/ttyACM0: worker=connecting cgmr_done=True",
                                                   not_a_board, skipped_for_good}
-                                   << rejected_for_good << std::optional<QString>();
+                                   << rejected_for_good << QString("(none)");
         QTest::newRow("time-out") << "timeout" << QStringList{tick_probe, done_line} + silent_rejection
-                                  << rejected_for_now << std::optional<QString>("unresponsive");
+                                  << rejected_for_now << QString("unresponsive");
         QTest::newRow("worker unresponsive before the answer")
             << "unresponsive"
             << QStringList{tick_probe, "  probe /dev/ttyACM0: worker=unresponsive cgmr_done=False"} + silent_rejection
-            << rejected_for_now << std::optional<QString>("unresponsive");
+            << rejected_for_now << QString("unresponsive");
         QTest::newRow("disconnected mid-probe: abandoned, probed again at once")
             << "disconnected"
             << QStringList{tick_probe, "  probe /dev/ttyACM0: worker=connecting cgmr_done=True",
@@ -102,32 +94,32 @@ private slots:
                            "  probing /dev/ttyACM0 (tier 0, key SN1)"}
             << QStringList{tick_probe, "  probe /dev/ttyACM0: worker=connecting cgmr_done=False",
                            "  skip /dev/ttyACM0: a probe is already open on it"}
-            << std::optional<QString>("identifying");
+            << QString("identifying");
         QTest::newRow("answered without a finished ATE0")
             << "never ATE0"
             << QStringList{tick_probe, "  probe /dev/ttyACM0: worker=connecting cgmr_done=True",
                            "  /dev/ttyACM0 answered AT+CGMR but never ATE0; not adopting this worker"}
                 + silent_rejection
-            << rejected_for_now << std::optional<QString>("unresponsive");
+            << rejected_for_now << QString("unresponsive");
     }
     void judges_the_answer()
     {
         QFETCH(QString, how);
         QFETCH(QStringList, concluding);
         QFETCH(QStringList, after);
-        QFETCH(std::optional<QString>, state);
+        QFETCH(QString, state);
         SupervisorRig rig;
         rig.ports = {test::exact_port(A, "SN1")};
         rig.tick();
         QCOMPARE(rig.take_lines(), QStringList({"tick: ports=['/dev/ttyACM0'] rejected={} probes=[]",
                                                 "  probing /dev/ttyACM0 (tier 0, key SN1)"}));
-        QCOMPARE(state_of(rig, "SN1"), std::optional<QString>("identifying"));
+        QCOMPARE(rig.state("SN1"), QString("identifying"));
         const auto worker = rig.workers.last(A);
         QCOMPARE(worker->submitted, (std::vector<std::pair<QString, double>>{{"AT+CGMR", 3.0}}));
         settle(*worker, how);
         rig.tick();
         QCOMPARE(rig.take_lines(), concluding);
-        QCOMPARE(state_of(rig, "SN1"), state);
+        QCOMPARE(rig.state("SN1"), state);
         const bool adopted = how == u"ok";
         QCOMPARE(worker->close_calls.empty(), adopted);
         QCOMPARE(rig.adopted, adopted ? QStringList{A} : QStringList{});
@@ -160,21 +152,21 @@ private slots:
         QTest::addColumn<PortDescription>("port");
         QTest::addColumn<QString>("how");
         QTest::addColumn<QList<double>>("waits");  // after each silent probe; -1: never again
-        QTest::addColumn<std::optional<QString>>("state");
+        QTest::addColumn<QString>("state");
         QTest::newRow("exact, timing out") << test::exact_port(A, "S") << "timeout"
-                                           << QList<double>{3, 6, 15, 30, 30} << std::optional<QString>("unresponsive");
+                                           << QList<double>{3, 6, 15, 30, 30} << QString("unresponsive");
         QTest::newRow("named, unresponsive") << test::named_port(A, "S") << "unresponsive"
                                              << QList<double>{3, 6, 15, 30, 30, 30}
-                                             << std::optional<QString>("unresponsive");
+                                             << QString("unresponsive");
         QTest::newRow("unknown: one retry") << test::unknown_port(A, "S") << "timeout" << QList<double>{3, -1}
-                                            << std::optional<QString>();
+                                            << QString("(none)");
     }
     void backs_off_silent_ports()
     {
         QFETCH(PortDescription, port);
         QFETCH(QString, how);
         QFETCH(QList<double>, waits);
-        QFETCH(std::optional<QString>, state);
+        QFETCH(QString, state);
         SupervisorRig rig;
         rig.ports = {port};
         for (int i = 0; i < waits.size(); ++i) {
@@ -189,7 +181,7 @@ private slots:
             QVERIFY2(rig.take_lines().contains("  reject /dev/ttyACM0: silent; silences=" + QString::number(i + 1)
                                                + " retry_at=" + retry),
                      qPrintable(retry));
-            QCOMPARE(state_of(rig, "S"), state);
+            QCOMPARE(rig.state("S"), state);
             if (waits[i] < 0) {
                 rig.now += 3600;
                 rig.tick();
@@ -224,11 +216,9 @@ private slots:
         rig.ports = {test::exact_port(A, "S")};
         if (confirmed) {
             rig.adopt(A);
-            rig.ports = {};
+            rig.unplug_for_a_tick();
             rig.tick();
-            rig.ports = {test::exact_port(A, "S")};
-            rig.tick();
-            QCOMPARE(state_of(rig, "S"), std::optional<QString>("identifying"));
+            QCOMPARE(rig.state("S"), QString("identifying"));
         } else {
             rig.tick();
         }
@@ -241,7 +231,7 @@ private slots:
                                                 "  probe /dev/ttyACM0: worker=connected cgmr_done=True",
                                                 "  abandon /dev/ttyACM0: the port vanished mid-probe"}));
         QCOMPARE(worker->close_calls, std::vector<double>{0.0});
-        QCOMPARE(state_of(rig, "S"), confirmed ? std::optional<QString>("disconnected") : std::nullopt);
+        QCOMPARE(rig.state("S"), QString(confirmed ? "disconnected" : "(none)"));
         if (confirmed) {
             QVERIFY(!rig.board("S")->port);
             QVERIFY(!rig.board("S")->worker);
@@ -308,7 +298,7 @@ private slots:
         rig.tick();
         // Adopted straight from no record.
         QCOMPARE(rig.keys(), QStringList{"port:/dev/ttyUSB3"});
-        QCOMPARE(state_of(rig, "port:/dev/ttyUSB3"), std::optional<QString>("connected"));
+        QCOMPARE(rig.state("port:/dev/ttyUSB3"), QString("connected"));
         QVERIFY(!rig.board("port:/dev/ttyUSB3")->serial);
         QVERIFY(!rig.board("port:/dev/ttyUSB3")->stable_identity);
     }
@@ -331,104 +321,6 @@ private slots:
                               "  skip /dev/ttyACM5: a board in DFU mode is never AT-probed",
                               "  skip /dev/ttyS0: not a USB device, so not a board"}));
         QCOMPARE(rig.workers.attempts, QStringList{A});
-    }
-
-    void open_failures_data()
-    {
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<bool>("permission");
-        QTest::addColumn<QString>("detail");
-        const QString held = "the port is already open in another application (an earlier copy of this tool, or a "
-                             "serial terminal) \u2014 or you lack permission to open it";
-        QTest::newRow("busy") << "Device or resource busy" << false << "Device or resource busy";
-        QTest::newRow("no message") << "" << false << "PortOpenError";
-        QTest::newRow("permission flag") << "could not open" << true << held;
-        QTest::newRow("permission in the words") << "Permission denied" << false << held;
-        QTest::newRow("access is denied") << "Access is denied." << false << held;
-    }
-    void open_failures()
-    {
-        QFETCH(QString, message);
-        QFETCH(bool, permission);
-        QFETCH(QString, detail);
-        SupervisorRig rig;
-        rig.ports = {test::exact_port(A, "S")};
-        rig.workers.refuse(A, message, permission);
-        rig.tick();
-        QCOMPARE(rig.take_lines(), QStringList({"tick: ports=['/dev/ttyACM0'] rejected={} probes=[]",
-                                                "  open /dev/ttyACM0 FAILED: " + message}));
-        QCOMPARE(state_of(rig, "S"), std::optional<QString>("unavailable"));
-        QCOMPARE(rig.board("S")->detail, std::optional<QString>(detail));
-        rig.tick();
-        QCOMPARE(rig.workers.attempts, QStringList({A, A}));
-        rig.workers.accept(A);
-        rig.tick();
-        QCOMPARE(state_of(rig, "S"), std::optional<QString>("identifying"));
-        QVERIFY(!rig.board("S")->detail);
-    }
-
-    void board_keys_data()
-    {
-        QTest::addColumn<std::optional<QString>>("serial");
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<bool>("stable");
-        QTest::newRow("serial number") << std::optional<QString>(" SN 1") << " SN 1" << true;
-        QTest::newRow("no serial number") << std::optional<QString>() << "port:/dev/ttyACM0" << false;
-        QTest::newRow("empty serial number") << std::optional<QString>("") << "port:/dev/ttyACM0" << false;
-        QTest::newRow("serial number that looks like a path key")
-            << std::optional<QString>("port:/dev/ttyACM0") << "serial:port:/dev/ttyACM0" << true;
-        QTest::newRow("serial number that looks like an escaped one")
-            << std::optional<QString>("serial:x") << "serial:serial:x" << true;
-    }
-    void board_keys()
-    {
-        QFETCH(std::optional<QString>, serial);
-        QFETCH(QString, key);
-        QFETCH(bool, stable);
-        const BoardKey identity = identity_key(test::exact_port(A, serial));
-        QCOMPARE(identity.key, key);
-        QCOMPARE(identity.stable, stable);
-        SupervisorRig rig;
-        rig.ports = {test::exact_port(A, serial)};
-        rig.adopt(A);
-        const auto board = rig.board(key);
-        QVERIFY(board);
-        QCOMPARE(board->stable_identity, stable);
-        QCOMPARE(board->serial, stable ? serial : std::nullopt);
-    }
-
-    void serial_like_a_path_key_is_another_board()
-    {
-        SupervisorRig rig;
-        rig.ports = {test::exact_port(A, std::nullopt), test::exact_port(B, "port:/dev/ttyACM0")};
-        rig.tick();
-        rig.answer_probe(A);
-        rig.answer_probe(B);
-        rig.tick();
-        QCOMPARE(rig.keys(), QStringList({"port:/dev/ttyACM0", "serial:port:/dev/ttyACM0"}));
-        QCOMPARE(state_of(rig, "port:/dev/ttyACM0"), std::optional<QString>("connected"));
-        QCOMPARE(state_of(rig, "serial:port:/dev/ttyACM0"), std::optional<QString>("connected"));
-        QCOMPARE(rig.board("serial:port:/dev/ttyACM0")->serial, std::optional<QString>("port:/dev/ttyACM0"));
-    }
-
-    void firmware_text_data()
-    {
-        QTest::addColumn<QStringList>("lines");
-        QTest::addColumn<QString>("firmware");
-        QTest::newRow("quoted") << QStringList{"+CGMR: \"1.2.3\""} << "1.2.3";
-        QTest::newRow("quote wins over an earlier colon") << QStringList{"v: x \"2.0\" y"} << "2.0";
-        QTest::newRow("empty quotes do not count") << QStringList{"+CGMR: \"\" 1.1"} << "\"\" 1.1";
-        QTest::newRow("after the first colon") << QStringList{"+CGMR: 1.0.4 : b"} << "1.0.4 : b";
-        QTest::newRow("neither") << QStringList{"  1.3.0  "} << "1.3.0";
-        QTest::newRow("later lines never count") << QStringList{"fw", "+CGMR: \"9.9\""} << "fw";
-    }
-    void firmware_text()
-    {
-        QFETCH(QStringList, lines);
-        QFETCH(QString, firmware);
-        const FirmwareAnswer answer = parse_cgmr(lines);
-        QCOMPARE(answer.firmware, firmware);
-        QCOMPARE(answer.detail, lines);
     }
 
     void a_known_board_probed_again_data()
@@ -456,15 +348,15 @@ private slots:
         rig.adopt(A);
         rig.ports = {};
         rig.tick();
-        QCOMPARE(state_of(rig, "S"), std::optional<QString>("disconnected"));
+        QCOMPARE(rig.state("S"), QString("disconnected"));
         // The same board comes back, perhaps with other identifiers.
         rig.ports = {port};
         rig.tick();
         const bool unknown = port_tier(port) == UNKNOWN_PORT;
-        QCOMPARE(state_of(rig, "S"), std::optional<QString>(unknown ? "disconnected" : "identifying"));
+        QCOMPARE(rig.state("S"), QString(unknown ? "disconnected" : "identifying"));
         settle(*rig.workers.last(A), how);
         rig.tick();
-        QCOMPARE(state_of(rig, "S"), std::optional<QString>(state));
+        QCOMPARE(rig.state("S"), state);
         QCOMPARE(rig.board("S")->port.has_value(), has_port);
         QVERIFY(!rig.board("S")->worker);
         QCOMPARE(rig.board("S")->firmware, std::optional<QString>("1.2.3"));

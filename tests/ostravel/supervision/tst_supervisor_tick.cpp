@@ -13,12 +13,6 @@ const QString A = QStringLiteral("/dev/ttyACM0");
 const QString B = QStringLiteral("/dev/ttyACM1");
 const QString C = QStringLiteral("/dev/ttyACM2");
 
-QString state_of(const SupervisorRig& rig, const QString& key)
-{
-    const auto board = rig.board(key);
-    return board ? to_text(board->state) : QStringLiteral("(none)");
-}
-
 }  // namespace
 
 class TestSupervisorTick : public QObject
@@ -127,7 +121,7 @@ private slots:
         rig.ports = {test::exact_port(A, "S")};
         rig.tick();
         QCOMPARE(rig.workers.opens(A), 2);
-        QCOMPARE(state_of(rig, "S"), QString("identifying"));
+        QCOMPARE(rig.state("S"), QString("identifying"));
     }
 
     void unreachable_board_whose_port_went_away_data()
@@ -147,9 +141,7 @@ private slots:
         rig.ports = {test::exact_port(A, "S")};
         if (confirmed) {
             rig.adopt(A);
-            rig.ports = {};
-            rig.tick();
-            rig.ports = {test::exact_port(A, "S")};
+            rig.unplug_for_a_tick();
         }
         if (silent) {
             rig.tick();
@@ -158,7 +150,7 @@ private slots:
             rig.workers.refuse(A, "busy");
         }
         rig.tick();
-        QCOMPARE(state_of(rig, "S"), QString(silent ? "unresponsive" : "unavailable"));
+        QCOMPARE(rig.state("S"), QString(silent ? "unresponsive" : "unavailable"));
         rig.ports = {};
         rig.take_lines();
         rig.tick();
@@ -167,7 +159,7 @@ private slots:
             QVERIFY(rig.keys().isEmpty());
             return;
         }
-        QCOMPARE(state_of(rig, "S"), QString("disconnected"));
+        QCOMPARE(rig.state("S"), QString("disconnected"));
         QVERIFY(!rig.board("S")->port);
         QVERIFY(!rig.board("S")->detail);
     }
@@ -218,8 +210,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, rig.tick());
         QVERIFY(rig.take_lines().isEmpty());
         QCOMPARE(rig.supervisor.present_ports(), before);
-        QCOMPARE(state_of(rig, "S"), QString("connected"));
-        QCOMPARE(state_of(rig, "T"), QString("identifying"));
+        QCOMPARE(rig.state("S"), QString("connected"));
+        QCOMPARE(rig.state("T"), QString("identifying"));
         // The left-out tick is still counted, the remembered block still the same.
         rig.listing_fails = false;
         rig.ports = before;
@@ -266,10 +258,7 @@ private slots:
     {
         SupervisorRig rig;
         rig.ports = {test::exact_port(A, "S1"), test::exact_port(B, "S2")};
-        rig.tick();
-        rig.answer_probe(A);
-        rig.answer_probe(B);
-        rig.tick();
+        rig.adopt_listed();
         QCOMPARE(rig.keys(), QStringList({"S1", "S2"}));
         QCOMPARE(rig.supervisor.dismiss("S1"),
                  std::optional<QString>("only a disconnected board can be dismissed, not connected"));
@@ -291,7 +280,7 @@ private slots:
         rig.ports = {test::exact_port(A, "S1"), test::exact_port(B, "S2")};
         rig.adopt(A);
         QCOMPARE(rig.keys(), QStringList({"S2", "S1"}));
-        QCOMPARE(state_of(rig, "S1"), QString("connected"));
+        QCOMPARE(rig.state("S1"), QString("connected"));
     }
 
     void records_are_handed_out_live()
@@ -335,7 +324,7 @@ private slots:
         claims.ports.push_back(test::exact_port("/p/new", "S7"));
         claims.supervisor.hold_new_ports = true;
         claims.tick();
-        QCOMPARE(state_of(claims, "S6"), QString("in DFU mode"));
+        QCOMPARE(claims.state("S6"), QString("in DFU mode"));
         const std::vector<UnclaimedPort> unclaimed{{"/p/dfu", "", true, std::optional<QString>("S6")},
                                                    {"/p/new", "", false, std::optional<QString>("S7")}};
         QCOMPARE(claims.supervisor.unclaimed_ports(), unclaimed);
