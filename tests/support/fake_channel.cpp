@@ -6,7 +6,15 @@ namespace ostravel::testing {
 
 at::CommandFuture FakeChannel::submit(const QString& command, double timeout)
 {
-    _sent.push_back({command, timeout, at::CommandFuture()});
+    _sent.push_back({command, timeout, at::CommandFuture(), false});
+    return _sent.back().future;
+}
+
+std::optional<at::CommandFuture> FakeChannel::submit_if_idle(const QString& command, double timeout)
+{
+    if (busy_elsewhere || open() > 0)
+        return std::nullopt;
+    _sent.push_back({command, timeout, at::CommandFuture(), true});
     return _sent.back().future;
 }
 

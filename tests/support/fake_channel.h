@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ostravel::testing {
@@ -19,9 +20,17 @@ public:
         QString command;
         double timeout = 0.0;
         at::CommandFuture future;
+        bool poll = false;  // came through submit_if_idle
     };
 
     at::CommandFuture submit(const QString& command, double timeout) override;
+    // Refused while a command is open or while `busy_elsewhere` is set, as a worker refuses
+    // while it runs a command or is not connected.
+    std::optional<at::CommandFuture> submit_if_idle(const QString& command, double timeout) override;
+    std::optional<at::Silence> silence() const override { return silence_run; }
+
+    bool busy_elsewhere = false;
+    std::optional<at::Silence> silence_run;
 
     const std::vector<Sent>& sent() const { return _sent; }
     QStringList commands() const;

@@ -14,6 +14,23 @@ QString seconds_text(double seconds)
     return text;
 }
 
+QString to_text(CommandError::Kind kind)
+{
+    switch (kind) {
+    case CommandError::Kind::CommandTimeout:
+        return QStringLiteral("CommandTimeout");
+    case CommandError::Kind::BoardDisconnected:
+        return QStringLiteral("BoardDisconnected");
+    case CommandError::Kind::CommandCancelled:
+        return QStringLiteral("CommandCancelled");
+    case CommandError::Kind::EncodingError:
+        return QStringLiteral("EncodingError");
+    case CommandError::Kind::Failure:
+        break;
+    }
+    return QStringLiteral("CommandError");
+}
+
 CommandError CommandError::timeout(const QString& text, double seconds)
 {
     return {Kind::CommandTimeout, "No response to " + text + " in " + seconds_text(seconds) + "s.", false};

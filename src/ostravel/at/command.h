@@ -66,6 +66,10 @@ struct CommandError
     static CommandError failure(const QString& message);
 };
 
+// The name of a failure kind, for a failure whose message is empty: "CommandTimeout",
+// "BoardDisconnected", "CommandCancelled", "EncodingError", and "CommandError" for any other.
+QString to_text(CommandError::Kind kind);
+
 // "2.0", "0.5", "3.0": the shortest form that reads back as `seconds`, always with a fraction.
 QString seconds_text(double seconds);
 

@@ -1,7 +1,7 @@
 #pragma once
-// What the operation runner needs of a board: its key, its connection state and its command
-// channel. The supervisor's record of a board is read through this narrow view so that the
-// runner can be driven by a fake channel in tests and by a board worker in the application.
+// What the operation runner and the status poller need of a board: its key, its connection state
+// and its command channel. The supervisor's record of a board is read through this narrow view so
+// that both can be driven by a fake channel in tests and by a board worker in the application.
 
 #include "ostravel/at/command.h"
 
@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace ostravel {
 
@@ -20,6 +21,17 @@ public:
     // Queues `command` (no line ending) with a time-out in seconds. Never blocks and never
     // throws for a closed or dead channel: the future is then already failed.
     virtual at::CommandFuture submit(const QString& command, double timeout) = 0;
+
+    // Submits `command` only while the channel is connected with nothing queued or running on
+    // it, else sends nothing and gives none: the status poller's way in, so that a poll never
+    // queues in front of an operation's command. A channel that cannot tell takes no polls.
+    virtual std::optional<at::CommandFuture> submit_if_idle(const QString& /*command*/, double /*timeout*/)
+    {
+        return std::nullopt;
+    }
+
+    // The current run of commands that got no answer at all, or none.
+    virtual std::optional<at::Silence> silence() const { return std::nullopt; }
 
     // The object that identifies this connection of the board. Two channels with the same
     // identity are the same connection; a board that comes back has a new one. Whoever compares

@@ -15,23 +15,6 @@ using strings::fill;
 
 namespace {
 
-QString kind_name(at::CommandError::Kind kind)
-{
-    switch (kind) {
-    case at::CommandError::Kind::CommandTimeout:
-        return QStringLiteral("CommandTimeout");
-    case at::CommandError::Kind::BoardDisconnected:
-        return QStringLiteral("BoardDisconnected");
-    case at::CommandError::Kind::CommandCancelled:
-        return QStringLiteral("CommandCancelled");
-    case at::CommandError::Kind::EncodingError:
-        return QStringLiteral("EncodingError");
-    case at::CommandError::Kind::Failure:
-        break;
-    }
-    return QStringLiteral("CommandError");
-}
-
 // "{code}" in a step's refusal text becomes the code in words: "(EINVAL 22)" or "(error 34)".
 QString code_in_words(int code)
 {
@@ -65,7 +48,7 @@ bool OperationRunner::harvest(const at::CommandFuture& future)
             how.dropped = true;
             fail(step, strings::CONNECTION_CLOSED, how);
         } else {
-            fail(step, error->message.isEmpty() ? kind_name(error->kind) : error->message, how);
+            fail(step, error->message.isEmpty() ? at::to_text(error->kind) : error->message, how);
         }
         return false;
     }

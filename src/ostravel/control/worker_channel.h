@@ -1,8 +1,8 @@
 #pragma once
-// A board worker seen as the runner's command channel, and the runner's view of a board made
-// from what the supervisor's record holds (key, connection state and worker). The worker type
-// is a parameter so that stand-in workers in tests make channels the same way; the program's
-// channel is WorkerChannel, over the real BoardWorker.
+// A board worker seen as a command channel, and the runner's view of a board made from what the
+// supervisor's record holds (key, connection state and worker). The worker type is a parameter
+// so that stand-in workers in tests make channels the same way; the program's channel is
+// WorkerChannel, over the real BoardWorker.
 
 #include "ostravel/at/worker.h"
 #include "ostravel/control/channel.h"
@@ -22,6 +22,11 @@ public:
     {
         return _worker->submit(command, timeout);
     }
+    std::optional<at::CommandFuture> submit_if_idle(const QString& command, double timeout) override
+    {
+        return _worker->submit_if_idle(command, timeout);
+    }
+    std::optional<at::Silence> silence() const override { return _worker->silence(); }
     // The worker is the connection: a fresh wrapper around the same worker is the same channel.
     const void* identity() const override { return _worker.get(); }
 
