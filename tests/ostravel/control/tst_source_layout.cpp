@@ -33,6 +33,22 @@ SplitStreams streams(std::optional<QString> l0, std::optional<qint64> s0, std::o
     return {SplitEntry{l0, s0}, SplitEntry{l1, s1}};
 }
 
+// An untagged split layout, each subgroup on the side given ('L' or 'R').
+QStringList untagged_split(char side0, char side1)
+{
+    QStringList out{"AT+PBSRCCONF=0,\"SUBGROUPS\",2" + COUNT};
+    int subgroup = 0;
+    for (const char side : {side0, side1}) {
+        const QString g = QString::number(subgroup++);
+        const QString word = side == 'L' ? "left" : "right";
+        const QString source = side == 'L' ? "1" : "2";
+        out << "AT+PBGRPCONF=0," + g + ",\"STREAMS\",1 | configuring the " + word + " stream"
+            << "AT+PBGRPCONF=0," + g + ",\"AUD_SRC\"," + source + " | configuring the " + word + " stream"
+            << "AT+PBSTRMCONF=0," + g + ",0,\"LOC\"," + source + LOCATIONS;
+    }
+    return out;
+}
+
 }  // namespace
 
 class TestSourceLayout : public QObject
@@ -52,38 +68,14 @@ private slots:
                            "AT+PBSTRMCONF=0,0,0,\"LOC\",1" + LOCATIONS,
                            "AT+PBSTRMCONF=0,0,1,\"LOC\",2" + LOCATIONS};
         QTest::newRow("split, nothing held or tagged") << _split_steps(streams(none, unheld, none, unheld))
-            << QStringList{"AT+PBSRCCONF=0,\"SUBGROUPS\",2" + COUNT,
-                           "AT+PBGRPCONF=0,0,\"STREAMS\",1 | configuring the left stream",
-                           "AT+PBGRPCONF=0,0,\"AUD_SRC\",1 | configuring the left stream",
-                           "AT+PBSTRMCONF=0,0,0,\"LOC\",1" + LOCATIONS,
-                           "AT+PBGRPCONF=0,1,\"STREAMS\",1 | configuring the right stream",
-                           "AT+PBGRPCONF=0,1,\"AUD_SRC\",2 | configuring the right stream",
-                           "AT+PBSTRMCONF=0,1,0,\"LOC\",2" + LOCATIONS};
+            << untagged_split('L', 'R');
         QTest::newRow("split, held sides swapped") << _split_steps(streams(none, AUD_SRC_RIGHT, none, AUD_SRC_LEFT))
-            << QStringList{"AT+PBSRCCONF=0,\"SUBGROUPS\",2" + COUNT,
-                           "AT+PBGRPCONF=0,0,\"STREAMS\",1 | configuring the right stream",
-                           "AT+PBGRPCONF=0,0,\"AUD_SRC\",2 | configuring the right stream",
-                           "AT+PBSTRMCONF=0,0,0,\"LOC\",2" + LOCATIONS,
-                           "AT+PBGRPCONF=0,1,\"STREAMS\",1 | configuring the left stream",
-                           "AT+PBGRPCONF=0,1,\"AUD_SRC\",1 | configuring the left stream",
-                           "AT+PBSTRMCONF=0,1,0,\"LOC\",1" + LOCATIONS};
+            << untagged_split('R', 'L');
         QTest::newRow("split, stereo and auto held fall back")
             << _split_steps(streams(none, AUD_SRC_STEREO, none, AUD_SRC_AUTO))
-            << QStringList{"AT+PBSRCCONF=0,\"SUBGROUPS\",2" + COUNT,
-                           "AT+PBGRPCONF=0,0,\"STREAMS\",1 | configuring the left stream",
-                           "AT+PBGRPCONF=0,0,\"AUD_SRC\",1 | configuring the left stream",
-                           "AT+PBSTRMCONF=0,0,0,\"LOC\",1" + LOCATIONS,
-                           "AT+PBGRPCONF=0,1,\"STREAMS\",1 | configuring the right stream",
-                           "AT+PBGRPCONF=0,1,\"AUD_SRC\",2 | configuring the right stream",
-                           "AT+PBSTRMCONF=0,1,0,\"LOC\",2" + LOCATIONS};
+            << untagged_split('L', 'R');
         QTest::newRow("split, both held left") << _split_steps(streams(none, AUD_SRC_LEFT, none, AUD_SRC_LEFT))
-            << QStringList{"AT+PBSRCCONF=0,\"SUBGROUPS\",2" + COUNT,
-                           "AT+PBGRPCONF=0,0,\"STREAMS\",1 | configuring the left stream",
-                           "AT+PBGRPCONF=0,0,\"AUD_SRC\",1 | configuring the left stream",
-                           "AT+PBSTRMCONF=0,0,0,\"LOC\",1" + LOCATIONS,
-                           "AT+PBGRPCONF=0,1,\"STREAMS\",1 | configuring the left stream",
-                           "AT+PBGRPCONF=0,1,\"AUD_SRC\",1 | configuring the left stream",
-                           "AT+PBSTRMCONF=0,1,0,\"LOC\",1" + LOCATIONS};
+            << untagged_split('L', 'L');
         QTest::newRow("split, languages and names")
             << _split_steps(streams(QString("eng"), unheld, QString("deu"), unheld), {QString("Main"), QString()})
             << QStringList{"AT+PBSRCCONF=0,\"SUBGROUPS\",2" + COUNT,

@@ -1,0 +1,82 @@
+#include "support/runner_rig.h"
+
+#include "ostravel/control/worker_channel.h"
+#include "support/waiting.h"
+
+namespace ostravel::test {
+
+namespace {
+
+const QString KEY = QStringLiteral("RIG");
+
+}  // namespace
+
+RunnerRig::RunnerRig(RestartingBoard& board, std::shared_ptr<SessionLog> record)
+    : _board(board),
+      _record(std::move(record)),
+      _runner([record = _record](const QString& line) {
+          if (record)
+              record->event(line);
+      })
+{
+}
+
+RunnerRig::~RunnerRig()
+{
+    if (_worker)
+        _worker->close(1.0);
+}
+
+bool RunnerRig::connect()
+{
+    _opened_on = &_board.board();
+    const QString device = _opened_on->device();
+    at::BoardWorker::Log log;
+    if (_record)
+        log = [record = _record, device](const QString& direction, const QString& text) {
+            record->wire(device, direction, text);
+        };
+    _worker = at::BoardWorker::open(device, log);
+    return wait_until([&] { return _worker->state() == at::WorkerState::Connected; }, 3000);
+}
+
+BoardLink RunnerRig::link()
+{
+    // The supervisor retires a board whose worker died or whose port vanished from the list.
+    const bool gone = _worker && (_worker->state() == at::WorkerState::Dead || _opened_on->hung_up_at());
+    if (gone) {
+        _worker->close(1.0);
+        _worker = nullptr;
+    }
+    if (!_worker)
+        return board_link(KEY, QStringLiteral("disconnected"), nullptr);
+    const bool up = _worker->state() == at::WorkerState::Connected;
+    return board_link(KEY, up ? QStringLiteral("connected") : QStringLiteral("identifying"), _worker);
+}
+
+bool RunnerRig::run(const OperationPtr& operation, int timeout_ms)
+{
+    if (!_runner.start(link(), operation))
+        return false;
+    return wait_until(
+        [&] {
+            _runner.step(link());
+            return !_runner.busy();
+        },
+        timeout_ms);
+}
+
+bool RunnerRig::await_return(int timeout_ms)
+{
+    return wait_until(
+        [&] {
+            BoardLink now = link();
+            if (!now.channel && &_board.board() != _opened_on)
+                connect();
+            _runner.step(link());
+            return !_runner.awaiting_restart();
+        },
+        timeout_ms);
+}
+
+}  // namespace ostravel::test
