@@ -15,6 +15,9 @@ namespace {
 const QString SUBJECT = QStringLiteral("subject");
 const QString EXPLORED = QStringLiteral("explored");
 const QString EXPLORE_TAG = QStringLiteral("+PBSNKEXPLORE");
+// What the board's error codes mean in answer to an explore.
+constexpr int READ_TIMED_OUT = 116;    // ETIMEDOUT
+constexpr int SOURCE_WENT_AWAY = 120;  // EALREADY
 
 // Each value goes out as the scan gave it; an address the scan did not report cannot be sent.
 QString explore_command(const OpState& state)
@@ -48,7 +51,8 @@ Operation explore_broadcast(const Broadcast& broadcast)
               strings::NOTHING_CHANGED_ON_BOARD, strings::UNKNOWN_EXPLORE, explore_command);
     step.absorb = _absorb_explore;
     step.timeout = EXPLORE_TIMEOUT;
-    step.refusals = {{116, strings::EXPLORE_TIMED_OUT}, {GOAL_ALREADY_MET, strings::EXPLORE_SOURCE_WENT_AWAY}};
+    step.refusals = {{READ_TIMED_OUT, strings::EXPLORE_TIMED_OUT},
+                     {SOURCE_WENT_AWAY, strings::EXPLORE_SOURCE_WENT_AWAY}};
 
     Operation operation(strings::OP_EXPLORE, {step});
     operation.changes = false;

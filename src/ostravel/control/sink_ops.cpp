@@ -151,7 +151,8 @@ QString _join_by_name(const OpState& state)
 
 QString _join_by_typed_name(const OpState& state)
 {
-    QString command = START + quoted(state.get<QString>(JOIN_NAME)) + u',' + (state.get<bool>(JOIN_EXACT) ? u'1' : u'0');
+    const QChar exact = state.get<bool>(JOIN_EXACT) ? u'1' : u'0';
+    QString command = START + quoted(state.get<QString>(JOIN_NAME)) + u',' + exact;
     if (const QString* code = passphrase(state))
         command += u',' + quoted(*code);
     return command;

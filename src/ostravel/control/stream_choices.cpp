@@ -58,9 +58,9 @@ std::vector<StreamChoice> stream_choices(const ExploredStructure& structure)
         const bool selectable = reached == 1;
         const QString language = e.language.isEmpty() ? QString(strings::STREAM_CHOICE_NO_LANGUAGE)
                                                       : shown_text(e.language);
-        QString label = strings::fill(strings::STREAM_CHOICE, {{"name", e.subgroup},
-                                                               {"language", language},
-                                                               {"side", sink_location_word(e.side).value_or(QString())}});
+        const QString side = sink_location_word(e.side).value_or(QString());
+        QString label = strings::fill(strings::STREAM_CHOICE,
+                                      {{"name", e.subgroup}, {"language", language}, {"side", side}});
         if (!selectable)
             label += QString(UNSELECTABLE_SUFFIX);
         choices.emplace_back(label, e.side, e.language, selectable);

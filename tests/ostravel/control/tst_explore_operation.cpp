@@ -59,8 +59,8 @@ private slots:
         const auto& explored = bench.runner.explored();
         QVERIFY(explored.has_value());
         QCOMPARE(explored->subject, HALL);
-        QCOMPARE(explored->structure,
-                 std::optional<ExploredStructure>(ExploredStructure(40000, {ExploredSubgroup("06,0000,0000", std::nullopt, {std::nullopt})})));
+        const ExploredSubgroup unnamed("06,0000,0000", std::nullopt, {std::nullopt});
+        QCOMPARE(explored->structure, std::optional<ExploredStructure>(ExploredStructure(40000, {unnamed})));
         QCOMPARE(explored->raw, (std::vector<QString>{ANSWER[0], ANSWER[1], ANSWER[3], ANSWER[4]}));
 
         // An answer without a structure still succeeds, and replaces the last one.
@@ -124,14 +124,16 @@ private slots:
         QTest::newRow("type a word") << with_address("C0:01", "public", "0") << false << true << false << unsendable;
         QTest::newRow("type 0x01") << with_address("C0:01", "0x01", "0") << false << true << false << "-";
         QTest::newRow("set id a word") << with_address("C0:01", "1", "x") << false << true << false << unsendable;
-        QTest::newRow("quote in the address") << with_address("C0\"01", "1", "0") << false << true << false << unsendable;
+        QTest::newRow("quote in the address")
+            << with_address("C0\"01", "1", "0") << false << true << false << unsendable;
         QTest::newRow("quote at the end of the type") << with_address("C0:01", "1\"", "0") << false << true << false
                                                       << unsendable;
         QTest::newRow("identifier beyond F") << with_address("C0:01", "1", "0", "1A2B3G") << false << true << false
                                              << unsendable;
         QTest::newRow("identifier of seven") << with_address("C0:01", "1", "0", "1A2B3C4") << false << true << false
                                              << unsendable;
-        QTest::newRow("state unread") << good << true << false << false << "the board's broadcast state has not been read yet";
+        QTest::newRow("state unread")
+            << good << true << false << false << "the board's broadcast state has not been read yet";
         const QString broadcasting = "this board is broadcasting and may refuse to explore \u2014 stop the broadcast "
                                      "first, or explore from another board";
         QTest::newRow("streaming") << good << true << true << false << broadcasting;

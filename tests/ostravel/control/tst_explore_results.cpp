@@ -59,9 +59,9 @@ private slots:
             << "1; x/-/-/" + QStringList(31, "-").join(u' ');
         QTest::newRow("stream without a location keeps its place")
             << QStringList{"PD,1", "SUBGROUPS,1", "0,CODEC,x", "0,STREAMS,3", "0,2,LOC,4"} << "1; x/-/-/- - 4";
-        QTest::newRow("hexadecimal numbers") << QStringList{"PD,0x9C40", "SUBGROUPS,0X1", "0x0,CODEC,x", "0,STREAMS,\"0x1\"",
-                                                            "0,0,LOC,0xFFFFFFFF"}
-                                             << "40000; x/-/-/4294967295";
+        QTest::newRow("hexadecimal numbers")
+            << QStringList{"PD,0x9C40", "SUBGROUPS,0X1", "0x0,CODEC,x", "0,STREAMS,\"0x1\"", "0,0,LOC,0xFFFFFFFF"}
+            << "40000; x/-/-/4294967295";
         QTest::newRow("codec parts joined by bare commas")
             << QStringList{"PD,1", "SUBGROUPS,1", "0,CODEC, 06,  0000, 0000", "0,STREAMS,0"} << "1; 06,0000,0000/-/-/";
         QTest::newRow("empty codec, language and name are values")

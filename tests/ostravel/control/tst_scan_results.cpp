@@ -70,7 +70,8 @@ private slots:
         QTest::newRow("empty name") << QStringList{"+PBSNKSCAN: \"\",0A"} << QStringList{};
         QTest::newRow("empty identifier") << QStringList{"+PBSNKSCAN: Hall,"} << QStringList{};
         QTest::newRow("other lines passed over")
-            << QStringList{"OK", "+PBSNKSTATE: 0,1", " +PBSNKSCAN: Early,0B", "+pbsnkscan: Lower,0C", "+PBSNKSCAN: Hall,0A"}
+            << QStringList{"OK", "+PBSNKSTATE: 0,1", " +PBSNKSCAN: Early,0B", "+pbsnkscan: Lower,0C",
+                           "+PBSNKSCAN: Hall,0A"}
             << QStringList{"Hall|0A|clear|-|-|-"};
         QTest::newRow("duplicate identifier: first wins and keeps its place")
             << QStringList{"+PBSNKSCAN: First,0A", "+PBSNKSCAN: Other,0B", "+PBSNKSCAN: Second,0A,1"}

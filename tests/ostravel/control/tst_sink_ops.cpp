@@ -1,6 +1,7 @@
 // Starting and stopping a listener: the commands each firmware and configuration gets, and how
 // the runner ends the operations on each answer the board may give.
 #include "ostravel/control/sink_ops.h"
+#include "ostravel/sessionlog/redact.h"
 #include "ostravel/status/record.h"
 #include "ostravel/strings.h"
 #include "runner_bench.h"
@@ -253,7 +254,8 @@ private slots:
         bench.pass();
         const Outcome& outcome = *bench.runner.outcome();
         QCOMPARE(outcome.step, std::optional<QString>("Configure sink"));
-        QCOMPARE(outcome.message, QString("the board is already listening \u2014 stop it before changing this (EACCES 13)"));
+        QCOMPARE(outcome.message,
+                 QString("the board is already listening \u2014 stop it before changing this (EACCES 13)"));
         QCOMPARE(outcome.left_behind, std::optional<QString>(strings::LEFT_SINK_PART_SET));
         QVERIFY(!outcome.retry_offered);
     }
@@ -281,7 +283,8 @@ private slots:
         bench.channel->answer(final);
         bench.pass();
         QCOMPARE(bench.runner.outcome()->ok, ok);
-        QCOMPARE(bench.runner.outcome()->left_behind.value_or("-"), ok ? QString("-") : QString(strings::LEFT_SINK_STOP));
+        const QString left_behind = ok ? QString("-") : QString(strings::LEFT_SINK_STOP);
+        QCOMPARE(bench.runner.outcome()->left_behind.value_or("-"), left_behind);
     }
 
     void search_started_data()
@@ -300,6 +303,37 @@ private slots:
         QFETCH(QString, final);
         QFETCH(bool, started);
         QCOMPARE(_search_started(at::Response{{}, final}), started);
+    }
+
+    void the_passphrase_is_masked_in_every_start_form_data()
+    {
+        QTest::addColumn<QString>("firmware");
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("by identifier") << "1.3.0" << false;
+        QTest::newRow("by scanned name") << "1.2.1" << false;
+        QTest::newRow("by typed name") << "1.3.0" << true;
+    }
+    void the_passphrase_is_masked_in_every_start_form()
+    {
+        QFETCH(QString, firmware);
+        QFETCH(bool, typed);
+        SinkConfig config(HALL_A);
+        config.code = "secret12";
+        if (typed)
+            config.name = "Hall";
+        const Operation op = start_sink(config, 0, nullptr, firmware);
+        const QString start = commands_of(op).back();
+        QVERIFY(start.contains("secret12"));
+        QVERIFY2(!redact(start).contains("secret12"), qPrintable(redact(start)));
+        RunnerBench bench;
+        QVERIFY(bench.start(std::make_shared<const Operation>(op)));
+        while (size_t(bench.channel->commands().size()) < op.steps.size())
+            bench.ok_and_pass();
+        bench.channel->answer("+CME ERROR: 22");
+        bench.pass();
+        QVERIFY(!bench.runner.outcome()->ok);
+        QVERIFY(!bench.shown().contains("secret12"));
+        QVERIFY(bench.shown().contains("AT+PBSNKSTART="));
     }
 
     void a_setting_step_sends_its_value_as_given()

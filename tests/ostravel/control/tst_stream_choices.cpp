@@ -59,7 +59,8 @@ private slots:
         QTest::newRow("subgroups without streams")
             << std::vector<ExploredSubgroup>{subgroup(eng, {}), subgroup(eng, {})} << QStringList{};
         QTest::newRow("a single stream is always selectable")
-            << std::vector<ExploredSubgroup>{subgroup(std::nullopt, {0})} << QStringList{"Subgroup 0 (no language, Any)|0||yes"};
+            << std::vector<ExploredSubgroup>{subgroup(std::nullopt, {0})}
+            << QStringList{"Subgroup 0 (no language, Any)|0||yes"};
         QTest::newRow("same side and language across subgroups")
             << std::vector<ExploredSubgroup>{subgroup(eng, {2}), subgroup(eng, {2})}
             << QStringList{"Subgroup 0 (eng, Right) — not selectable|2|eng|no",
@@ -69,7 +70,8 @@ private slots:
             << QStringList{"Subgroup 0 (eng, Left)|1|eng|yes", "Subgroup 0 (eng, Any) — not selectable|0|eng|no"};
         QTest::newRow("an empty language picks any stream")
             << std::vector<ExploredSubgroup>{subgroup(QString(""), {1}), subgroup(eng, {1})}
-            << QStringList{"Subgroup 0 (no language, Left) — not selectable|1||no", "Subgroup 1 (eng, Left)|1|eng|yes"};
+            << QStringList{"Subgroup 0 (no language, Left) — not selectable|1||no",
+                           "Subgroup 1 (eng, Left)|1|eng|yes"};
         QTest::newRow("languages differing in case differ")
             << std::vector<ExploredSubgroup>{subgroup(eng, {1}), subgroup(QString("ENG"), {1})}
             << QStringList{"Subgroup 0 (eng, Left)|1|eng|yes", "Subgroup 1 (ENG, Left)|1|ENG|yes"};
@@ -80,7 +82,8 @@ private slots:
             << QStringList{"Ha\\x0all {side} (e\\u202eg, Left)|1|e\u202eg|yes"};
         QTest::newRow("same names both listed")
             << std::vector<ExploredSubgroup>{subgroup(eng, {1}, QString("Hall")), subgroup(eng, {1}, QString("Hall"))}
-            << QStringList{"Hall (eng, Left) — not selectable|1|eng|no", "Hall (eng, Left) — not selectable|1|eng|no"};
+            << QStringList{"Hall (eng, Left) — not selectable|1|eng|no",
+                           "Hall (eng, Left) — not selectable|1|eng|no"};
     }
     void offers_each_stream()
     {
