@@ -40,8 +40,9 @@
 namespace ostravel {
 
 using StatusPtr = std::shared_ptr<const BoardStatus>;
-// Board key -> the board's polled status; a board without one is left out.
-using Statuses = std::map<QString, StatusPtr>;
+// Board key -> the board's polled status, as the status pollers give them; a board without one
+// is left out.
+using Statuses = OrderedMap<QString, StatusPtr>;
 
 // The runner's view of a board record.
 template <class Record>

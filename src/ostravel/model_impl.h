@@ -80,8 +80,8 @@ void BasicDevices<Worker>::merge(const RecordPtr& record, const RunnerList& runn
     Device& row = **held;
     row.record = record;
     row.runner = runner->second;
-    const auto status = statuses.find(key);
-    row.status = status == statuses.end() ? nullptr : status->second;
+    const StatusPtr* status = statuses.find(key);
+    row.status = status ? *status : nullptr;
     if (record->worker && record->worker != row.worker) {
         // The first channel a new row sees is no reconnection; every later change is.
         if (row.worker || row.seen)

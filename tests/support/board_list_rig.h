@@ -108,7 +108,7 @@ struct BoardListRig
         const RunnerList stepped = runners.update(links);
         Statuses read;
         for (const auto& [key, status] : statuses)
-            read[key] = status;
+            read.set(key, status);
         std::set<QString> pausing = runners.paused_keys();
         pausing.insert(paused.begin(), paused.end());
         return devices.update(folded, stepped, read, pausing);
