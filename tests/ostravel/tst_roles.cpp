@@ -1,10 +1,12 @@
 #include "ostravel/roles.h"
+#include "support/role_memory.h"
 
 #include <QtTest>
 
 #include <stdexcept>
 
 using namespace ostravel;
+using ostravel::test::memory_line;
 
 namespace {
 
@@ -63,20 +65,6 @@ QString run(Roles& roles, const QString& script)
             qFatal("unknown script command %s", qPrintable(command));
     }
     return answers;
-}
-
-// The memory of one key in one line: role ('*' when chosen), join name, carried mark, observed
-// source ('-' for an absent identifier).
-QString summary(const Roles& roles, const QString& key)
-{
-    QString out = roles.role(key) + (roles.chosen(key) ? "*" : "");
-    const auto joined = roles.joined_to(key);
-    out += " join=" + (joined ? '"' + *joined + '"' : QStringLiteral("-"));
-    if (roles.carried_over(key))
-        out += " carried";
-    if (roles.observed(key))
-        out += " observed=" + roles.observed_source(key).value_or(QStringLiteral("-"));
-    return out;
 }
 
 }  // namespace
@@ -160,11 +148,11 @@ private slots:
         QFETCH(QString, answers);
         Roles roles;
         QCOMPARE(run(roles, script), answers);
-        QCOMPARE(summary(roles, "k"), state);
+        QCOMPARE(memory_line(roles, "k"), state);
         QCOMPARE(roles.describe("k"), line);
         QCOMPARE(roles.is_listener("k"), roles.role("k") == LISTENER);
         // The other key is never touched.
-        QCOMPARE(summary(roles, "other"), QStringLiteral("source join=-"));
+        QCOMPARE(memory_line(roles, "other"), QStringLiteral("source join=-"));
     }
 
     void join_of_holds_every_field()
@@ -189,7 +177,7 @@ private slots:
             QCOMPARE(QString::fromUtf8(failure.what()), QStringLiteral("unknown role 'sink'"));
         }
         run(roles, "reconnect");
-        QCOMPARE(summary(roles, "k"), QStringLiteral("listener* join=\"Hall\" carried"));
+        QCOMPARE(memory_line(roles, "k"), QStringLiteral("listener* join=\"Hall\" carried"));
     }
 
     void listeners_of_data()

@@ -5,7 +5,9 @@
 // Nothing runs in the background and the runners read a fake clock.
 
 #include "ostravel/controller/controller_impl.h"
+#include "support/fake_board_model.h"
 #include "support/fake_worker.h"
+#include "support/role_memory.h"
 #include "support/supervisor_rig.h"
 
 #include <QString>
@@ -18,6 +20,20 @@
 #include <vector>
 
 namespace ostravel::test {
+
+// A status that has read the listener's state `number` (with the source it names), or its own
+// broadcast's state `number`, as the board words them.
+inline void sink_state(BoardStatus& status, int number, const std::optional<QString>& source = std::nullopt)
+{
+    status.sink_state.answered(QString::fromLatin1(listener_word(number)), {QString::fromLatin1(listener_word(number))});
+    status.sink_state_number = number;
+    status.sink_source_id = source;
+}
+inline void broadcast_state(BoardStatus& status, int number)
+{
+    status.broadcast.answered(QString::fromLatin1(broadcast_word(number)), {QString::fromLatin1(broadcast_word(number))});
+    status.broadcast_number = number;
+}
 
 using FakeDevice = BasicDevice<FakeWorker>;
 using FakeDevices = BasicDevices<FakeWorker>;
@@ -136,20 +152,7 @@ struct BoardListRig
             update();
         }
     }
-    // The role memory of one key in one line: role ('*' when chosen), join name, carried mark,
-    // observed source.
-    QString memory(const QString& key) const
-    {
-        const Roles& roles = devices.roles();
-        QString out = roles.role(key) + (roles.chosen(key) ? "*" : "");
-        const auto joined = roles.joined_to(key);
-        out += " join=" + (joined ? '"' + *joined + '"' : QStringLiteral("-"));
-        if (roles.carried_over(key))
-            out += " carried";
-        if (roles.observed(key))
-            out += " observed=" + roles.observed_source(key).value_or(QStringLiteral("-"));
-        return out;
-    }
+    QString memory(const QString& key) const { return memory_line(devices.roles(), key); }
     // Forgets the questions, log lines and changes so far.
     void quiet()
     {

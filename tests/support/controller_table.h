@@ -44,6 +44,23 @@ inline void run_controller_row()
     QCOMPARE(rig.effects(key), effects);
 }
 
+// The log line of a request handed over for board "a".
+inline const QString LOG_A = QStringLiteral(" — asked of a on /dev/ttya");
+
+// BoardListRig::effects as a row expects it.
+inline QString expected(int asked, const QString& log, int changes, const QString& sent, const QString& outcome,
+                        const QString& memory = QStringLiteral("source join=-"))
+{
+    return "asked=" + QString::number(asked) + " log=[" + log + "] changes=" + QString::number(changes) + " sent=["
+           + sent + "] outcome=" + outcome + " memory=" + memory;
+}
+
+// The outcome line of a refused request.
+inline QString refused(const QString& title, const QString& reason)
+{
+    return "⚠ " + title + " failed: " + reason + " — nothing was sent.";
+}
+
 // A saved join "Hall" on a listener board.
 inline void joined_listener(BoardListRig& rig, const QString& key = QStringLiteral("a"))
 {

@@ -1,30 +1,12 @@
 // What the board list tells the role memory on every update: the listener role set back below
 // the listener floor, and the roles boards show by their sink and source states.
 #include "support/board_list_rig.h"
-#include "support/fake_board_model.h"
 #include "support/status_fixtures.h"
 
 #include <QtTest>
 
 using namespace ostravel;
 using namespace ostravel::test;
-
-namespace {
-
-void sink_state(BoardStatus& s, int number, const std::optional<QString>& source = std::nullopt)
-{
-    s.sink_state = value(QString::fromLatin1(listener_word(number)));
-    s.sink_state_number = number;
-    s.sink_source_id = source;
-}
-
-void broadcast_state(BoardStatus& s, int number)
-{
-    s.broadcast = value(QString::fromLatin1(broadcast_word(number)));
-    s.broadcast_number = number;
-}
-
-}  // namespace
 
 class TestBoardObservations : public QObject
 {

@@ -1,7 +1,6 @@
 // The board list's rows: order, selection, reconnections, the shown fields and the derived
 // values a row offers.
 #include "support/board_list_rig.h"
-#include "support/fake_board_model.h"
 #include "support/status_fixtures.h"
 
 #include <QtTest>
@@ -19,13 +18,6 @@ QStringList keys_of(const std::vector<FakeDevices::DevicePtr>& rows)
     for (const auto& row : rows)
         out << row->key + (row->selected ? "*" : "");
     return out;
-}
-
-void sink_state(BoardStatus& s, qint64 number, const std::optional<QString>& source = std::nullopt)
-{
-    s.sink_state = value(QString::fromLatin1(listener_word(int(number))));
-    s.sink_state_number = number;
-    s.sink_source_id = source;
 }
 
 }  // namespace
@@ -263,7 +255,7 @@ private slots:
         QTest::addColumn<QString>("started");
         const QString unjoined = QStringLiteral("Not joined to a broadcast");
         const QString joined = QStringLiteral("Joined \"Hall\"");
-        const auto sink = [](qint64 n) { return StatusSetup([n](BoardStatus& s) { sink_state(s, n); }); };
+        const auto sink = [](qint64 n) { return StatusSetup([n](BoardStatus& s) { sink_state(s, int(n)); }); };
         const auto floored = StatusSetup([](BoardStatus& s) { s.sink_state_floored = true; });
         const auto broadcast = [](const QString& word) {
             return StatusSetup([word](BoardStatus& s) { s.broadcast = value(word); });

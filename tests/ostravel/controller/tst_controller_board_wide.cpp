@@ -10,20 +10,6 @@ using namespace ostravel::test;
 
 namespace {
 
-const QString LOG_A = QStringLiteral(" — asked of a on /dev/ttya");
-
-QString effects(int asked, const QString& log, int changes, const QString& sent, const QString& outcome,
-                const QString& memory = QStringLiteral("source join=-"))
-{
-    return "asked=" + QString::number(asked) + " log=[" + log + "] changes=" + QString::number(changes) + " sent=["
-           + sent + "] outcome=" + outcome + " memory=" + memory;
-}
-
-QString refused(const QString& title, const QString& reason)
-{
-    return "⚠ " + title + " failed: " + reason + " — nothing was sent.";
-}
-
 RigStep firmware(const std::optional<QString>& version)
 {
     return [version](BoardListRig& rig) { rig.record("a")->firmware = version; };
@@ -38,7 +24,7 @@ private slots:
     void checks_data()
     {
         controller_columns();
-        const QString nothing = effects(0, "", 0, "", "-");
+        const QString nothing = expected(0, "", 0, "", "-");
         const QString long_name(32, u'n');
         const auto name = [](const QString& key, const QString& text) {
             return RigStep([key, text](BoardListRig& rig) { rig.controller.set_board_name(key, text); });
@@ -56,77 +42,77 @@ private slots:
 
         // The board name: trimmed, then checked; no row is looked up first.
         QTest::newRow("name: trimmed") << RigStep() << name("a", "  Desk  ") << "a" << true
-                                       << effects(0, "Set the board name" + LOG_A, 1, "AT+BTDEVNAME=\"Desk\"", "-");
+                                       << expected(0, "Set the board name" + LOG_A, 1, "AT+BTDEVNAME=\"Desk\"", "-");
         QTest::newRow("name: only blanks is the empty name")
             << RigStep() << name("a", " \t ") << "a" << true
-            << effects(0, "Set the board name" + LOG_A, 1, "AT+BTDEVNAME=\"\"", "-");
+            << expected(0, "Set the board name" + LOG_A, 1, "AT+BTDEVNAME=\"\"", "-");
         QTest::newRow("name: too long") << RigStep() << name("a", long_name) << "a" << true
-                                        << effects(0, "", 1, "",
+                                        << expected(0, "", 1, "",
                                                    refused("Set the board name",
                                                            "the board name must be at most 31 characters"));
         QTest::newRow("name: a double quote")
             << RigStep() << name("a", "De\"sk") << "a" << true
-            << effects(0, "", 1, "", refused("Set the board name", "the name cannot contain a double quote"));
+            << expected(0, "", 1, "", refused("Set the board name", "the name cannot contain a double quote"));
         QTest::newRow("name: no row, refused all the same")
             << RigStep() << name("z", long_name) << "z" << true
-            << effects(0, "", 1, "", refused("Set the board name", "the board name must be at most 31 characters"));
+            << expected(0, "", 1, "", refused("Set the board name", "the board name must be at most 31 characters"));
         QTest::newRow("name: no row, a good name is dropped") << RigStep() << name("z", "Desk") << "z" << true
                                                               << nothing;
 
         // USB identifiers: floor, vendor, product, question, hand-over.
         QTest::newRow("usb: floor before the fields")
             << firmware("1.0.9") << usb("a", "", "zz") << "a" << true
-            << effects(0, "", 1, "",
+            << expected(0, "", 1, "",
                        refused("Change the USB ID", "changing the USB ID needs firmware 1.1, and this board reports "
                                                     "1.0.9"));
         QTest::newRow("usb: an unreadable version passes")
             << firmware("dev") << usb("a", "1915", "530b") << "a" << true
-            << effects(1, "Change the USB ID" + LOG_A, 1, "AT+USBID=1915,530B", "-");
+            << expected(1, "Change the USB ID" + LOG_A, 1, "AT+USBID=1915,530B", "-");
         QTest::newRow("usb: only the vendor's problem")
             << RigStep() << usb("a", " ", "zz") << "a" << true
-            << effects(0, "", 1, "", refused("Change the USB ID", "enter the vendor ID: 1 to 4 hexadecimal digits"));
+            << expected(0, "", 1, "", refused("Change the USB ID", "enter the vendor ID: 1 to 4 hexadecimal digits"));
         QTest::newRow("usb: a 0x prefix")
             << RigStep() << usb("a", "0x1915", "530A") << "a" << true
-            << effects(0, "", 1, "",
+            << expected(0, "", 1, "",
                        refused("Change the USB ID", "the vendor ID must be 1 to 4 hexadecimal digits (0–9, A–F), "
                                                     "with no 0x prefix"));
         QTest::newRow("usb: the product's problem")
             << RigStep() << usb("a", "1915", "12345") << "a" << true
-            << effects(0, "", 1, "",
+            << expected(0, "", 1, "",
                        refused("Change the USB ID", "the product ID must be 1 to 4 hexadecimal digits (0–9, A–F), "
                                                     "with no 0x prefix"));
         QTest::newRow("usb: lower case between blanks")
             << RigStep() << usb("a", " 1a2b ", "c3d4") << "a" << true
-            << effects(1, "Change the USB ID" + LOG_A, 1, "AT+USBID=1A2B,C3D4", "-");
+            << expected(1, "Change the USB ID" + LOG_A, 1, "AT+USBID=1A2B,C3D4", "-");
         QTest::newRow("usb: declined") << RigStep() << usb("a", "1a2b", "c3d4") << "a" << false
-                                       << effects(1, "", 0, "", "-");
+                                       << expected(1, "", 0, "", "-");
         QTest::newRow("usb: no row") << RigStep() << usb("z", "zz", "zz") << "z" << true << nothing;
 
         // Factory reset: question, then the membership and the role choice go, then hand-over.
         QTest::newRow("reset: declined keeps everything") << listener << reset << "a" << false
-                                                          << effects(1, "", 0, "", "-", "listener* join=\"Hall\"");
+                                                          << expected(1, "", 0, "", "-", "listener* join=\"Hall\"");
         QTest::newRow("reset") << listener << reset << "a" << true
-                               << effects(1, "Restore factory defaults" + LOG_A, 1, "AT+CONFDEF", "-");
+                               << expected(1, "Restore factory defaults" + LOG_A, 1, "AT+CONFDEF", "-");
         QTest::newRow("reset while busy forgets all the same")
             << busy << reset << "a" << true
-            << effects(1, "Restore factory defaults" + LOG_A, 1, "AT+CONFSAVE",
+            << expected(1, "Restore factory defaults" + LOG_A, 1, "AT+CONFSAVE",
                        refused("Restore factory defaults", "Save the configuration is already running on this board"));
         QTest::newRow("reset: no row") << RigStep() << RigStep([](BoardListRig& rig) { rig.controller.factory_reset("z"); })
                                        << "z" << true << nothing;
 
         // Restart: question, then the membership goes and the role choice stays.
         QTest::newRow("restart") << listener << restart << "a" << true
-                                 << effects(1, "Restart the board" + LOG_A, 1, "AT+REBOOT", "-", "listener* join=-");
+                                 << expected(1, "Restart the board" + LOG_A, 1, "AT+REBOOT", "-", "listener* join=-");
         QTest::newRow("restart: declined") << listener << restart << "a" << false
-                                           << effects(1, "", 0, "", "-", "listener* join=\"Hall\"");
+                                           << expected(1, "", 0, "", "-", "listener* join=\"Hall\"");
 
         // Save and input: no question, no check.
         QTest::newRow("save") << listener << RigStep([](BoardListRig& rig) { rig.controller.save("a"); }) << "a"
                               << true
-                              << effects(0, "Save the configuration" + LOG_A, 1, "AT+CONFSAVE", "-",
+                              << expected(0, "Save the configuration" + LOG_A, 1, "AT+CONFSAVE", "-",
                                          "listener* join=\"Hall\"");
         QTest::newRow("input") << RigStep() << RigStep([](BoardListRig& rig) { rig.controller.set_input_source("a", 1); })
-                               << "a" << true << effects(0, "Change the input source" + LOG_A, 1, "AT+AUDDEVSET=1", "-");
+                               << "a" << true << expected(0, "Change the input source" + LOG_A, 1, "AT+AUDDEVSET=1", "-");
         QTest::newRow("input: no row")
             << RigStep() << RigStep([](BoardListRig& rig) { rig.controller.set_input_source("z", 1); }) << "z" << true
             << nothing;

@@ -9,31 +9,12 @@ using namespace ostravel::test;
 
 namespace {
 
-const QString LOG_A = QStringLiteral(" — asked of a on /dev/ttya");
 const QString SCAN = QStringLiteral("AT+PBSNKSCAN=5");
 const QString EXPLORE = QStringLiteral("AT+PBSNKEXPLORE=1A2B3C,\"C0:11:22:33:44:55\",1,0");
 
 QString effects(int changes, const QString& log, const QString& sent, const QString& outcome, const QString& memory)
 {
-    return "asked=0 log=[" + log + "] changes=" + QString::number(changes) + " sent=[" + sent + "] outcome=" + outcome
-           + " memory=" + memory;
-}
-
-QString refused(const QString& title, const QString& reason)
-{
-    return "⚠ " + title + " failed: " + reason + " — nothing was sent.";
-}
-
-void broadcast_state(BoardListRig& rig, const QString& word, int number)
-{
-    rig.status("a").broadcast = value(word);
-    rig.status("a").broadcast_number = number;
-}
-
-void sink_state(BoardListRig& rig, const QString& word, int number)
-{
-    rig.status("a").sink_state = value(word);
-    rig.status("a").sink_state_number = number;
+    return expected(0, log, changes, sent, outcome, memory);
 }
 
 // The board heard "Hall A" (1A2B3C, with its address) on its last scan.
@@ -76,8 +57,8 @@ private slots:
         const QString source = QStringLiteral("source join=-");
         const QString listener = QStringLiteral("listener* join=-");
         const QString joined = QStringLiteral("listener* join=\"Hall\"");
-        const RigStep idle = [](BoardListRig& rig) { broadcast_state(rig, "IDLE", 0); };
-        const RigStep streaming = [](BoardListRig& rig) { broadcast_state(rig, "STREAMING", 2); };
+        const RigStep idle = [](BoardListRig& rig) { broadcast_state(rig.status("a"), IDLE_NUMBER); };
+        const RigStep streaming = [](BoardListRig& rig) { broadcast_state(rig.status("a"), STREAMING_NUMBER); };
         const RigStep old = [](BoardListRig& rig) { rig.record("a")->firmware = QStringLiteral("1.1.0"); };
         const RigStep busy = [](BoardListRig& rig) { rig.controller.save("a"); };
         const RigStep join = [](BoardListRig& rig) { joined_listener(rig); };
@@ -160,7 +141,7 @@ private slots:
             << steps({join, scanned}) << explore("a") << "a" << true
             << effects(1, exploring + LOG_A, SCAN + " | " + EXPLORE, "-", joined);
         QTest::newRow("explore: a synced listener")
-            << steps({join, scanned, [](BoardListRig& rig) { sink_state(rig, "STREAMING", 2); }}) << explore("a") << "a"
+            << steps({join, scanned, [](BoardListRig& rig) { sink_state(rig.status("a"), STREAMING_NUMBER); }}) << explore("a") << "a"
             << true
             << effects(1, "", SCAN, refused(exploring, QString::fromUtf8(strings::EXPLORE_WHILE_LISTENING)), joined);
     }
@@ -184,7 +165,7 @@ private slots:
         BoardListRig rig;
         rig.add("a");
         if (to == u"listener")
-            broadcast_state(rig, "STREAMING", 2);
+            broadcast_state(rig.status("a"), STREAMING_NUMBER);
         else
             joined_listener(rig);
         rig.update();

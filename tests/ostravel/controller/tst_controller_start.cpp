@@ -10,20 +10,6 @@ using namespace ostravel::test;
 
 namespace {
 
-const QString LOG_A = QStringLiteral(" — asked of a on /dev/ttya");
-
-QString effects(int asked, const QString& log, int changes, const QString& sent, const QString& outcome,
-                const QString& memory = QStringLiteral("source join=-"))
-{
-    return "asked=" + QString::number(asked) + " log=[" + log + "] changes=" + QString::number(changes) + " sent=["
-           + sent + "] outcome=" + outcome + " memory=" + memory;
-}
-
-QString refused(const QString& title, const QString& reason)
-{
-    return "⚠ " + title + " failed: " + reason + " — nothing was sent.";
-}
-
 // Board "b", connected, read to hold the broadcast name `held`.
 void holder(BoardListRig& rig, const QString& held)
 {
@@ -93,7 +79,7 @@ private slots:
     void checks_data()
     {
         controller_columns();
-        const QString nothing = effects(0, "", 0, "", "-");
+        const QString nothing = expected(0, "", 0, "", "-");
         const RigStep source = [](BoardListRig& rig) { read_through(rig.status("a")); };
         const auto with = [source](const std::function<void(BoardListRig&)>& more) {
             return RigStep([source, more](BoardListRig& rig) {
@@ -102,15 +88,15 @@ private slots:
             });
         };
         // The board holds a language the settings clear, so the broadcast is rebuilt.
-        const QString started = effects(0, "Start the broadcast" + LOG_A, 1, "AT+PBSRCDEL=0", "-");
-        const QString taken = effects(0, "", 1, "",
+        const QString started = expected(0, "Start the broadcast" + LOG_A, 1, "AT+PBSRCDEL=0", "-");
+        const QString taken = expected(0, "", 1, "",
                                       refused("Start the broadcast", "b is already broadcasting that name — give one "
                                                                      "of them another"));
 
         QTest::newRow("source: starts") << source << start("a", SourceConfig("Hall B")) << "a" << true << started;
         QTest::newRow("source: the validator first")
             << with([](BoardListRig& rig) { holder(rig, "Hi"); }) << start("a", SourceConfig("Hi")) << "a" << true
-            << effects(0, "", 1, "", refused("Start the broadcast", "the name must be at least 4 characters"));
+            << expected(0, "", 1, "", refused("Start the broadcast", "the name must be at least 4 characters"));
         QTest::newRow("source: the name is read on another board")
             << with([](BoardListRig& rig) { holder(rig, "Hall B"); }) << start("a", SourceConfig("Hall B")) << "a"
             << true << taken;
@@ -150,48 +136,48 @@ private slots:
                    both.broadcast = Broadcast("Gone", "999999");
                    return both;
                }()) << "a" << true
-            << effects(1, "Start the sink" + LOG_A, 1, scan + " | AT+PBSNKSTOP", "-", gone);
+            << expected(1, "Start the sink" + LOG_A, 1, scan + " | AT+PBSNKSTOP", "-", gone);
         QTest::newRow("sink: a selection the last scan lacks")
             << RigStep(listener) << start("a", picked("Hall A", "999999")) << "a" << true
-            << effects(0, "", 1, scan,
+            << expected(0, "", 1, scan,
                        refused("Start the sink", "that broadcast is not among the last scan's results; check the "
                                                  "selection or scan again"),
                        old);
         QTest::newRow("sink: a listed selection") << RigStep(listener) << start("a", picked("Renamed", "1A2B3C"))
                                                   << "a" << true
-                                                  << effects(1, "Start the sink" + LOG_A, 1, scan + " | AT+PBSNKSTOP",
+                                                  << expected(1, "Start the sink" + LOG_A, 1, scan + " | AT+PBSNKSTOP",
                                                              "-", gone);
         QTest::newRow("sink: the validator") << RigStep(listener) << start("a", SinkConfig(std::nullopt)) << "a"
                                              << true
-                                             << effects(0, "", 1, scan,
+                                             << expected(0, "", 1, scan,
                                                         refused("Start the sink",
                                                                 "select a broadcast in the list, or type its name"),
                                                         old);
         QTest::newRow("sink: an encrypted entry needs its passphrase")
             << RigStep(listener) << start("a", picked("Hall B", "4D5E6F")) << "a" << true
-            << effects(0, "", 1, scan,
+            << expected(0, "", 1, scan,
                        refused("Start the sink", QString::fromUtf8(strings::JOIN_NO_PASSPHRASE)), old);
         const QString scanned = QStringLiteral("Scan for broadcasts: done.");
         QTest::newRow("sink: declined") << RigStep(listener) << start("a", picked("Hall A", "1A2B3C")) << "a"
-                                        << false << effects(1, "", 0, scan, scanned, old);
+                                        << false << expected(1, "", 0, scan, scanned, old);
         QTest::newRow("sink: busy, the old join is forgotten all the same")
             << RigStep([](BoardListRig& rig) {
                    listener(rig);
                    rig.controller.save("a");
                })
             << start("a", picked("Hall A", "1A2B3C")) << "a" << true
-            << effects(1, "Start the sink" + LOG_A, 1, scan + " | AT+CONFSAVE",
+            << expected(1, "Start the sink" + LOG_A, 1, scan + " | AT+CONFSAVE",
                        refused("Start the sink", "Save the configuration is already running on this board"), gone);
         QTest::newRow("sink: Source settings start nothing")
             << RigStep(listener) << start("a", SourceConfig("Hall B")) << "a" << true
-            << effects(0, "", 0, scan, scanned, old);
+            << expected(0, "", 0, scan, scanned, old);
 
         const RigStep stop = [](BoardListRig& rig) { rig.controller.stop("a"); };
         QTest::newRow("stop: a listener leaves") << RigStep(listener) << stop << "a" << true
-                                                 << effects(0, "Stop the sink" + LOG_A, 1, scan + " | AT+PBSNKSTOP",
+                                                 << expected(0, "Stop the sink" + LOG_A, 1, scan + " | AT+PBSNKSTOP",
                                                             "-", gone);
         QTest::newRow("stop: a Source") << source << stop << "a" << true
-                                        << effects(0, "Stop the broadcast" + LOG_A, 1, "AT+PBSRCSTOP=0", "-");
+                                        << expected(0, "Stop the broadcast" + LOG_A, 1, "AT+PBSRCSTOP=0", "-");
         QTest::newRow("stop: no row") << source << RigStep([](BoardListRig& rig) { rig.controller.stop("z"); }) << "z"
                                       << true << nothing;
     }
