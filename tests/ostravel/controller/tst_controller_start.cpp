@@ -241,6 +241,51 @@ private slots:
         QCOMPARE(rig.devices.roles().is_listener("a"), true);
     }
 
+    void name_conflict_data()
+    {
+        // Board "a" asks about "Hall B"; "b" is another board.
+        QTest::addColumn<QString>("a_holds");     // what a reads as its name
+        QTest::addColumn<QString>("b_holds");     // what b reads as its name ("" none)
+        QTest::addColumn<QString>("b_intends");   // the name b's running operation gives ("" none)
+        QTest::addColumn<QString>("b_is");        // "read", "unread" (no status) or "away"
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("conflict");
+        QTest::newRow("held by the board itself") << "Hall B" << "Other" << "" << "read" << "Hall B" << false;
+        QTest::newRow("held by another") << "Hall" << "Hall B" << "" << "read" << "Hall B" << true;
+        QTest::newRow("being set on another") << "Hall" << "Other" << "Hall B" << "read" << "Hall B" << true;
+        QTest::newRow("letter case") << "Hall" << "HALL B" << "" << "read" << "Hall B" << false;
+        QTest::newRow("compared as given") << "Hall" << "Hall B" << "" << "read" << " Hall B" << false;
+        QTest::newRow("another board away") << "Hall" << "Hall B" << "Hall B" << "away" << "Hall B" << false;
+        QTest::newRow("another board unread") << "Hall" << "" << "Hall B" << "unread" << "Hall B" << false;
+    }
+    void name_conflict()
+    {
+        QFETCH(QString, a_holds);
+        QFETCH(QString, b_holds);
+        QFETCH(QString, b_intends);
+        QFETCH(QString, b_is);
+        QFETCH(QString, name);
+        QFETCH(bool, conflict);
+        BoardListRig rig;
+        rig.add("a");
+        rig.status("a").name_last_read = a_holds;
+        rig.add("b");
+        if (b_is != u"unread") {
+            rig.status("b");
+            if (!b_holds.isEmpty())
+                rig.status("b").name_last_read = b_holds;
+        }
+        if (!b_intends.isEmpty())
+            setting_name(rig, "b", b_intends);
+        if (b_is == u"away")
+            rig.record("b")->state = BoardState::Disconnected;
+        rig.update();
+        const auto sentence = rig.controller.name_conflict("a", name);
+        QCOMPARE(sentence.has_value(), conflict);
+        if (conflict)
+            QCOMPARE(*sentence, QStringLiteral("b is already broadcasting that name — give one of them another"));
+    }
+
     void listed_data()
     {
         QTest::addColumn<QString>("id");
