@@ -64,7 +64,13 @@ public:
 
     // Stores under the key; a key already present keeps its place.
     void set(const QString& key, OpValue value);
-    void set(const QString& key, const char* text) { set(key, OpValue(QString::fromUtf8(text))); }
+    // A string literal is text. Taking it as an array, not a pointer, keeps a literal 0 an
+    // integer: a pointer overload would win for 0 and store a null text.
+    template <std::size_t N>
+    void set(const QString& key, const char (&text)[N])
+    {
+        set(key, OpValue(QString::fromUtf8(text)));
+    }
 
     QStringList keys() const;
     int size() const { return int(_entries.size()); }

@@ -1,6 +1,7 @@
 #include "ostravel/dfu/upload_errors.h"
 
 #include "ostravel/dfu/smp_failures.h"
+#include "ostravel/sessionlog/redact.h"
 #include "ostravel/strings.h"
 
 #include <QRegularExpression>
@@ -80,7 +81,9 @@ QString quoted_reason(const std::optional<QString>& rsn)
 
 QString describe_version_1(const SmpErrorV1& error)
 {
-    const QString reason = quoted_reason(error.rsn);
+    // The reason is the board's own text: cut first, so that the limit counts the board's
+    // characters and no escape is cut in half, then made safe to show.
+    const QString reason = shown_text(quoted_reason(error.rsn));
     const QString said = reason.isEmpty() ? QString() : fill(strings::UPLOAD_BOARD_SAID, {{"reason", reason}});
     const QString named = fill(strings::UPLOAD_SMP_CODE,
                                {{"code", QString::number(error.rc)}, {"name", smp_error_name(error.rc)}});

@@ -44,7 +44,9 @@ QByteArray unwire(const QString& wire)
             bytes += char(hex.toInt(nullptr, 16));
             i += 3;
         } else {
-            bytes += QString::fromUcs4(reinterpret_cast<const char32_t*>(&points[i]), 1).toUtf8();
+            // QString::fromUcs4 drops a leading U+FEFF, which a board may well send.
+            const char32_t point = char32_t(points[i]);
+            bytes += QStringView(QChar::fromUcs4(point)).toUtf8();
         }
     }
     return bytes;

@@ -53,6 +53,14 @@ private slots:
         QVERIFY(!state.get_if<bool>("NAME"));
     }
 
+    void literal_zero_is_an_integer()
+    {
+        OpState state;
+        state.set("instance", 0);
+        QVERIFY(state.get_if<int>("instance"));
+        QCOMPARE(state.get<int>("instance"), 0);
+    }
+
     void get_names_what_is_missing()
     {
         const OpState state{{"instance", 1}};

@@ -71,6 +71,15 @@ private slots:
             << QString("the board refused the write: unknown error (SMP error 1, EUNKNOWN) — the "
                        "board said “") + faces + "”";
 
+        QTest::newRow("the board's reason shows its control and direction characters")
+            << v1(2, "busy\r\n\u202Eyes") << true
+            << QString("the board refused the write: insufficient memory (SMP error 2, ENOMEM) — "
+                       "the board said “busy\\x0d\\x0a\\u202eyes”");
+        QTest::newRow("a reason is cut before its characters are made visible")
+            << v1(1, CUT.left(79) + "\n" + "tail") << true
+            << QString("the board refused the write: unknown error (SMP error 1, EUNKNOWN) — the "
+                       "board said “") + CUT.left(79) + "\\x0a…”";
+
         QTest::newRow("version 2 image error")
             << v2(1, 9) << true
             << QString("the board refused the write: no free slot (SMP image error 9, NO_FREE_SLOT)");
