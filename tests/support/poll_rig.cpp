@@ -161,28 +161,25 @@ QStringList PollRig::settle(const FakeBoardModel& model, PollFacts facts, int li
 
 QStringList PollRig::tick(const FakeBoardModel& model, PollFacts facts)
 {
-    const int before = int(channel->sent().size());
-    facts.tick = true;
-    step(facts);
-    if (channel->open() > 0)
-        answer(model);
-    facts.tick = false;
-    settle(model, facts);
-    return channel->commands().mid(before);
+    return tick_then(model, facts, false);
 }
 
 QStringList PollRig::window_tick(const FakeBoardModel& model, PollFacts facts)
 {
+    return tick_then(model, facts, true);
+}
+
+QStringList PollRig::tick_then(const FakeBoardModel& model, PollFacts facts, bool only_while_reading)
+{
     const int before = int(channel->sent().size());
     facts.tick = true;
     step(facts);
-    if (channel->open() > 0)
-        answer(model);
     facts.tick = false;
-    for (int i = 0; i < 200 && poller.status()->refreshing && poller.connected() && !poller.paused(); ++i) {
+    for (int i = 0; i < 200 && channel->open() > 0; ++i) {
+        answer(model);
+        if (only_while_reading && !(poller.status()->refreshing && poller.connected() && !poller.paused()))
+            break;
         step(facts);
-        if (channel->open() > 0)
-            answer(model);
     }
     return channel->commands().mid(before);
 }

@@ -75,6 +75,9 @@ struct PollRig
     QStringList sent() const { return channel->commands(); }
 
     static PollFacts between_ticks();
+
+private:
+    QStringList tick_then(const FakeBoardModel& model, PollFacts facts, bool only_while_reading);
 };
 
 }  // namespace ostravel::test

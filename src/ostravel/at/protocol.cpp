@@ -243,7 +243,7 @@ std::vector<QString> split_fields(const QString& line)
     return fields;
 }
 
-qint64 int_field(const QString& value, int base)
+std::optional<qint64> int_field_value(const QString& value, int base)
 {
     QStringView v = strip_view(value);
     while (!v.isEmpty() && v.front() == u'"')
@@ -251,13 +251,16 @@ qint64 int_field(const QString& value, int base)
     while (!v.isEmpty() && v.back() == u'"')
         v.chop(1);
     if (!is_ascii(v) || base < 2 || base > 36)
-        not_a_number(value);
+        return std::nullopt;
     const QString lower = v.toString().toLower();
-    std::optional<qint64> number;
     if (lower.startsWith(u"0x"))
-        number = parse_integer(lower, 16);
-    else
-        number = parse_integer(lower, base);
+        return parse_integer(lower, 16);
+    return parse_integer(lower, base);
+}
+
+qint64 int_field(const QString& value, int base)
+{
+    const std::optional<qint64> number = int_field_value(value, base);
     if (!number)
         not_a_number(value);
     return *number;

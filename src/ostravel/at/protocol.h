@@ -83,6 +83,10 @@ std::vector<QString> split_fields(const QString& line);
 // ("not a number: " and the value quoted) for anything that is not a number, and also for a
 // number that does not fit in 64 bits.
 qint64 int_field(const QString& value, int base = 10);
+// The same without the exception: absent for every field int_field refuses. For parsers that
+// test many fields that are not numbers (state words, names), where throwing would cost more
+// than the whole answer.
+std::optional<qint64> int_field_value(const QString& value, int base = 10);
 
 // The line as text, every byte that is not part of valid UTF-8 written as \xNN (lower case):
 // the exact bytes can always be recovered. Backslashes the board sent pass unchanged.

@@ -17,23 +17,6 @@ namespace ostravel {
 
 namespace {
 
-// The queries that name a broadcast instance, built for `instance`.
-std::vector<QString> instance_queries(qint64 instance)
-{
-    std::vector<QString> queries{broadcast_state(instance), broadcast_name(instance), subgroups_read(instance)};
-    for (int subgroup = 0; subgroup < 2; ++subgroup) {
-        queries.push_back(subgroup_lang(instance, subgroup));
-        queries.push_back(subgroup_channel(instance, subgroup));
-        queries.push_back(subgroup_name(instance, subgroup));
-        queries.push_back(subgroup_streams(instance, subgroup));
-        queries.push_back(stream_location(instance, subgroup, 0));
-    }
-    queries.push_back(preset_read(instance));
-    queries.push_back(code_read(instance));
-    queries.push_back(identifier_read(instance));
-    return queries;
-}
-
 // The queries of an absent instance that can only be refused.
 std::vector<QString> dependent_queries(qint64 instance)
 {
@@ -45,6 +28,17 @@ std::vector<QString> dependent_queries(qint64 instance)
         queries.push_back(subgroup_streams(instance, subgroup));
         queries.push_back(stream_location(instance, subgroup, 0));
     }
+    return queries;
+}
+
+// Every query that names a broadcast instance, built for `instance`.
+std::vector<QString> instance_queries(qint64 instance)
+{
+    std::vector<QString> queries = dependent_queries(instance);
+    queries.push_back(broadcast_state(instance));
+    queries.push_back(preset_read(instance));
+    queries.push_back(code_read(instance));
+    queries.push_back(identifier_read(instance));
     return queries;
 }
 

@@ -82,14 +82,26 @@ Reading& StatusPoller::reading(const QueryMatch& match, Reading& scratch)
     throw std::out_of_range("no status reading for this query");
 }
 
+QueryMatch StatusPoller::identify(const QString& command)
+{
+    if (_identified_instance != _instance) {
+        _identified.clear();
+        _identified_instance = _instance;
+    }
+    auto known = _identified.constFind(command);
+    if (known == _identified.constEnd())
+        known = _identified.insert(command, identify_query(command, _instance));
+    if (!*known)
+        throw std::out_of_range("no status reading for " + command.toStdString());
+    return **known;
+}
+
 bool StatusPoller::apply(const QString& command, const at::CommandFuture& future)
 {
-    const std::optional<QueryMatch> match = identify_query(command, _instance);
-    if (!match)
-        throw std::out_of_range("no status reading for " + command.toStdString());
+    const QueryMatch match = identify(command);
     // Looked up before the outcome, so a subgroup's readings exist even after a failure.
     Reading scratch;
-    Reading& target = reading(*match, scratch);
+    Reading& target = reading(match, scratch);
 
     if (const std::optional<at::CommandError> error = future.error()) {
         using Kind = at::CommandError::Kind;
@@ -109,8 +121,8 @@ bool StatusPoller::apply(const QString& command, const at::CommandFuture& future
         throw std::logic_error("a status query finished without a response");
 
     target.responded = true;
-    dispatch(*match, target, *response);
-    switch (match->query) {
+    dispatch(match, target, *response);
+    switch (match.query) {
     case Query::UsbId:
     case Query::SinkState:
     case Query::InstanceRange:

@@ -4,8 +4,6 @@
 
 #include <QRegularExpression>
 
-#include <stdexcept>
-
 namespace ostravel {
 
 namespace {
@@ -55,11 +53,7 @@ std::optional<QString> tagged_value(const Lines& lines, int count, int tag_at, c
 
 std::optional<qint64> read_integer(const QString& value, int base)
 {
-    try {
-        return at::int_field(value, base);
-    } catch (const std::invalid_argument&) {
-        return std::nullopt;
-    }
+    return at::int_field_value(value, base);
 }
 
 std::optional<BroadcastState> parse_broadcast_state(const Lines& lines)

@@ -22,6 +22,7 @@
 #include "ostravel/status/record.h"
 #include "ostravel/status/vocabulary.h"
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -100,6 +101,7 @@ private:
     bool pending(const QString& command);
 
     // Answer intake.
+    QueryMatch identify(const QString& command);
     bool apply(const QString& command, const at::CommandFuture& future);
     Reading& reading(const QueryMatch& match, Reading& scratch);
     StreamStatus& stream(int subgroup);
@@ -142,6 +144,9 @@ private:
     int _connect_held = 0;
     int _idle_ticks = 0;
     bool _connected = false;
+    // Which query each text is, for `_identified_instance`: worked out once per text.
+    QHash<QString, std::optional<QueryMatch>> _identified;
+    int _identified_instance = SOURCE_INSTANCE;
 };
 
 }  // namespace ostravel

@@ -9,7 +9,6 @@
 #include "ostravel/versions.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace ostravel {
 
@@ -95,11 +94,8 @@ std::vector<QString> StatusPoller::connection_reads(const std::optional<QString>
 
 bool StatusPoller::pending(const QString& command)
 {
-    const std::optional<QueryMatch> match = identify_query(command, _instance);
-    if (!match)
-        throw std::out_of_range("no status reading for " + command.toStdString());
     Reading scratch;
-    return reading(*match, scratch).pending();
+    return reading(identify(command), scratch).pending();
 }
 
 void StatusPoller::refill_refresh()

@@ -68,6 +68,17 @@ FakeBoardModel empty_board()
     return FakeBoardModel(state);
 }
 
+// A selected Source whose instance is empty, read through after its connection.
+struct EmptyRig : PollRig
+{
+    FakeBoardModel model = empty_board();
+    EmptyRig()
+    {
+        step();
+        settle(model);
+    }
+};
+
 }  // namespace
 
 class TestPollInstances : public QObject
@@ -216,10 +227,8 @@ private slots:
     // of 1, 2, 4 … ticks up to 60.
     void the_back_off_of_an_empty_instance()
     {
-        PollRig rig;
-        const FakeBoardModel model = empty_board();
-        rig.step();
-        rig.settle(model);
+        EmptyRig rig;
+        const FakeBoardModel& model = rig.model;
         QVERIFY(rig.poller.status()->not_configured());
         QVERIFY(rig.poller.connect_due().empty());
         QCOMPARE(state_ticks(rig, model, 200), QString("1 3 6 11 20 37 70 131 192"));
@@ -257,10 +266,8 @@ private slots:
 
     void a_silent_channel_is_never_held_and_the_wait_starts_over()
     {
-        PollRig rig;
-        const FakeBoardModel model = empty_board();
-        rig.step();
-        rig.settle(model);
+        EmptyRig rig;
+        const FakeBoardModel& model = rig.model;
         QCOMPARE(state_ticks(rig, model, 6), QString("1 3 6"));
         rig.channel->silence_run = at::Silence{0.0, 3, 0.0};
         QCOMPARE(state_ticks(rig, model, 4), QString("1 2 3 4"));
@@ -270,10 +277,8 @@ private slots:
 
     void a_time_out_of_the_state_read_ends_the_wait()
     {
-        PollRig rig;
-        const FakeBoardModel model = empty_board();
-        rig.step();
-        rig.settle(model);
+        EmptyRig rig;
+        const FakeBoardModel& model = rig.model;
         QCOMPARE(state_ticks(rig, model, 6), QString("1 3 6"));
         // Tick 6's state read went out and was answered; the next one times out.
         for (int i = 0; i < 4; ++i)

@@ -2,6 +2,7 @@
 // records, each stepped with what the window knows of its board, and the window's questions.
 #include "support/poll_rig.h"
 
+#include "ostravel/control/runners.h"
 #include "ostravel/status/pollers.h"
 #include "ostravel/status/queries.h"
 
@@ -74,6 +75,18 @@ QStringList keys_of(const BoardStatuses& statuses)
     for (const auto& entry : statuses)
         keys << entry.first;
     return keys;
+}
+
+// Two steps that send AT+ONE and AT+TWO, after which the device name is to be read again.
+OperationPtr rename_board()
+{
+    const auto step = [](const QString& key, const QString& command) {
+        return Step(key, "doing " + key, "left by " + key, "unknown after " + key,
+                    [command](const OpState&) { return command; });
+    };
+    Operation op("Rename", Steps{step("one", "AT+ONE"), step("two", "AT+TWO")});
+    op.rereads = {QString(REREAD_NAME)};
+    return std::make_shared<const Operation>(std::move(op));
 }
 
 QStringList sorted(const std::set<QString>& keys)
@@ -204,6 +217,42 @@ private slots:
         rig.boards[1].channel = nullptr;
         rig.update(pause);
         QVERIFY2(rig.pollers.names_read().empty(), "a paused board and one without a worker are left out");
+    }
+
+    // The window's pass with a runner on the same channel: the operation's commands wait behind
+    // at most the one poll in flight, polling sends nothing while the operation runs, and its
+    // words are read again when it ends.
+    void an_operation_pauses_polling_and_leaves_words_to_read()
+    {
+        Rig rig;
+        rig.boards = {Board{"A"}};
+        rig.update();
+        rig.settle();
+        OperationRunners runners;
+        const auto channel = rig.board("A").channel;
+        const auto pass = [&](bool tick) {
+            runners.update({rig.board("A").view().link});
+            PollPass facts;
+            facts.paused = runners.paused_keys();
+            facts.rereads = runners.rereads();
+            facts.tick = tick;
+            rig.pollers.update(rig.views(), facts);
+        };
+        pass(true);
+        QCOMPARE(channel->sent().back().command, broadcast_state(0));  // in flight
+        const int polls = int(channel->sent().size());
+        QVERIFY(runners.runner("A")->start(rig.board("A").view().link, rename_board()));
+        QCOMPARE(channel->open(), 2);  // the operation's first command waits behind the poll
+
+        for (int i = 0; i < 10 && runners.runner("A")->busy(); ++i) {
+            if (channel->open() > 0)
+                channel->answer_ok();
+            pass(i % 2 == 0);
+        }
+        QVERIFY(!runners.runner("A")->busy());
+        // The pass in which the operation ended already asks what its words name.
+        QCOMPARE(channel->commands().mid(polls), (QStringList{"AT+ONE", "AT+TWO", DEVICE_NAME}));
+        QCOMPARE(rig.pollers.poller("A")->connect_due(), std::vector<QString>{DEVICE_NAME});
     }
 
     void a_re_read_needs_the_very_connection_the_poller_holds_data()
