@@ -2,6 +2,8 @@
 
 #include "ostravel/at/serial_io.h"
 
+#include <algorithm>
+
 namespace ostravel::test {
 
 std::shared_ptr<FakeWorker> FakeWorker::open(const QString& device)
@@ -17,6 +19,14 @@ at::CommandFuture FakeWorker::submit(const QString& text, double timeout)
         future.fail(at::CommandError::cancelled());
     futures.push_back(future);
     return future;
+}
+
+std::optional<at::CommandFuture> FakeWorker::submit_if_idle(const QString& text, double timeout)
+{
+    const bool idle = std::all_of(futures.begin(), futures.end(), [](const at::CommandFuture& f) { return f.done(); });
+    if (state_now != at::WorkerState::Connected || !idle)
+        return std::nullopt;
+    return submit(text, timeout);
 }
 
 bool FakeWorker::close(double join_timeout)

@@ -31,6 +31,8 @@ public:
     std::optional<at::Silence> silence() const { return silence_run; }
     std::optional<at::DeathReason> death_reason() const { return death; }
     at::CommandFuture submit(const QString& text, double timeout);
+    // Submits only while connected with every earlier command settled; else absent.
+    std::optional<at::CommandFuture> submit_if_idle(const QString& text, double timeout);
     bool close(double join_timeout);
 
     // Steering.
