@@ -1,6 +1,9 @@
 #include "support/pty.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+
+#include <atomic>
 
 #include <cerrno>
 #include <cstring>
@@ -124,6 +127,14 @@ void Pty::hang_up()
     if (_slave >= 0)
         ::close(_slave);
     _master = _slave = -1;
+}
+
+QString missing_device()
+{
+    static std::atomic<int> made{0};
+    return QStringLiteral("/dev/ostravel-no-such-port-%1-%2")
+        .arg(QCoreApplication::applicationPid())
+        .arg(++made);
 }
 
 }  // namespace ostravel::test

@@ -53,4 +53,10 @@ private:
     QString _error;
 };
 
+// A device path that exists nowhere and that no other test running at the same time uses. The
+// serial-port code takes a lock file named after the path it opens, even a path that does not
+// exist, so a made-up name shared by tests that run at once can fail with a lock error instead
+// of "no such file".
+QString missing_device();
+
 }  // namespace ostravel::test

@@ -4,6 +4,7 @@
 #include "ostravel/at/worker.h"
 #include "support/board_rig.h"
 #include "support/hooked_port.h"
+#include "support/pty.h"
 #include "support/waiting.h"
 #include "support/worker_probe.h"
 
@@ -25,7 +26,7 @@ private slots:
     void opening_a_missing_device_reports_the_system_words()
     {
         try {
-            BoardWorker::open("/dev/ostravel-no-such-port");
+            BoardWorker::open(missing_device());
             QFAIL("opened");
         } catch (const PortOpenError& e) {
             QVERIFY(!QString::fromLocal8Bit(e.what()).isEmpty());
