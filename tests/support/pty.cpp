@@ -1,14 +1,22 @@
 #include "support/pty.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace ostravel::test {
 
@@ -28,10 +36,84 @@ bool make_raw(int fd)
     return tcsetattr(fd, TCSANOW, &t) == 0;
 }
 
+// True while anything in this process still has the device open, or anyone holds the lock file
+// that serial-port code takes for it (named in the usual way, in the usual places). The lock is
+// looked at last: it is taken before the device is opened and let go after it is closed.
+bool device_held(int own_fd, const QByteArray& device)
+{
+    struct stat own{};
+    if (::fstat(own_fd, &own) != 0)
+        return false;
+    if (DIR* fds = ::opendir("/proc/self/fd")) {
+        bool open_elsewhere = false;
+        while (const dirent* entry = ::readdir(fds)) {
+            const int fd = std::atoi(entry->d_name);
+            struct stat st{};
+            if (entry->d_name[0] == '.' || fd == own_fd || fd == ::dirfd(fds) || ::fstat(fd, &st) != 0)
+                continue;
+            if (S_ISCHR(st.st_mode) && st.st_rdev == own.st_rdev) {
+                open_elsewhere = true;
+                break;
+            }
+        }
+        ::closedir(fds);
+        if (open_elsewhere)
+            return true;
+    }
+    QByteArray name = device.startsWith("/dev/") ? device.mid(5) : device;
+    name.replace('/', '_');
+    static const char* const folders[] = {"/var/lock",       "/run/lock",  "/var/spool/locks",
+                                          "/var/spool/uucp", "/etc/locks", "/tmp", "/var/tmp"};
+    for (const char* folder : folders) {
+        const QByteArray lock = QByteArray(folder) + "/LCK.." + name;
+        if (::access(lock.constData(), F_OK) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Device ends of pairs that are gone but whose device was still held then, with their paths.
+struct Kept
+{
+    int fd;
+    QByteArray device;
+};
+
+std::mutex& kept_guard()
+{
+    static std::mutex guard;
+    return guard;
+}
+
+// Never destroyed: a worker left running at exit may still end a pair.
+std::vector<Kept>& kept()
+{
+    static auto* ends = new std::vector<Kept>;
+    return *ends;
+}
+
+// Closes every kept device end that nothing holds any more; keeps `end` until then too.
+void let_go(std::optional<Kept> end)
+{
+    std::lock_guard lock(kept_guard());
+    std::vector<Kept>& ends = kept();
+    if (end)
+        ends.push_back(*end);
+    for (auto it = ends.begin(); it != ends.end();) {
+        if (device_held(it->fd, it->device)) {
+            ++it;
+        } else {
+            ::close(it->fd);
+            it = ends.erase(it);
+        }
+    }
+}
+
 }  // namespace
 
 Pty::Pty()
 {
+    let_go(std::nullopt);
     _master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (_master < 0) {
         _error = os_error("posix_openpt");
@@ -59,6 +141,9 @@ Pty::Pty()
 Pty::~Pty()
 {
     hang_up();
+    if (_slave >= 0)
+        let_go(Kept{_slave, _device.toLocal8Bit()});
+    _slave = -1;
 }
 
 QByteArray Pty::read(int timeout_ms)
@@ -96,7 +181,7 @@ bool Pty::write(const QByteArray& bytes)
 int Pty::unread_by_program() const
 {
     int n = 0;
-    if (_slave < 0 || ioctl(_slave, FIONREAD, &n) != 0)
+    if (_master < 0 || ioctl(_slave, FIONREAD, &n) != 0)
         return 0;
     return n;
 }
@@ -119,11 +204,19 @@ bool Pty::wait_until_read(int timeout_ms) const
 
 void Pty::hang_up()
 {
+    // Closing our end alone is the unplug: the device path goes and every open handle on the
+    // device end fails. Our own handle stays, to hold the number (see the header).
     if (_master >= 0)
         ::close(_master);
-    if (_slave >= 0)
-        ::close(_slave);
-    _master = _slave = -1;
+    _master = -1;
+}
+
+QString missing_device()
+{
+    static std::atomic<int> made{0};
+    return QStringLiteral("/dev/ostravel-no-such-port-%1-%2")
+        .arg(QCoreApplication::applicationPid())
+        .arg(++made);
 }
 
 }  // namespace ostravel::test

@@ -5,7 +5,13 @@
 // The pair is opened in raw mode at once, and the test side keeps a handle on the device end
 // too, so that nothing written before the program opens the device is echoed or lost and the
 // device end stays usable while the program reopens it. hang_up() closes the test side: the
-// program then sees its port fail, as when a USB device is unplugged.
+// program then sees its port fail and the device path vanish, as when a USB device is unplugged.
+//
+// Pseudo-terminal numbers are shared by every process on the machine, and the kernel hands out
+// the lowest free one at once, while the serial-port code of the program holds a lock file named
+// after the device until just after it closes it. So the handle on the device end outlives
+// hang_up() and, when the pair goes, is kept until nothing in this process holds the device or
+// its lock: a test running at the same time never gets a number whose lock is still taken.
 
 #include <QByteArray>
 #include <QString>
@@ -48,9 +54,15 @@ public:
 
 private:
     int _master = -1;
-    int _slave = -1;  // our own handle on the device end
+    int _slave = -1;  // our own handle on the device end, kept past hang_up()
     QString _device;
     QString _error;
 };
+
+// A device path that exists nowhere and that no other test running at the same time uses. The
+// serial-port code takes a lock file named after the path it opens, even a path that does not
+// exist, so a made-up name shared by tests that run at once can fail with a lock error instead
+// of "no such file".
+QString missing_device();
 
 }  // namespace ostravel::test

@@ -1,8 +1,11 @@
 #include "support/pty.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSerialPort>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using ostravel::test::Pty;
 
@@ -14,6 +17,19 @@ private:
     {
         port.setPortName(pty.device());
         return port.open(QIODevice::ReadWrite);
+    }
+
+    // How many descriptors of this process are open on the character device `device`.
+    static int open_on(dev_t device)
+    {
+        int count = 0;
+        const QStringList fds = QDir("/proc/self/fd").entryList(QDir::Files | QDir::System);
+        for (const QString& fd : fds) {
+            struct stat st{};
+            if (::fstat(fd.toInt(), &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == device)
+                ++count;
+        }
+        return count;
     }
 
 private slots:
@@ -87,6 +103,43 @@ private slots:
             port.waitForReadyRead(50);
         QVERIFY2(port.error() != QSerialPort::NoError, "no failure seen");
         QVERIFY2(clock.elapsed() < 200, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // Another test process must never be handed the number of a device whose port (and lock
+    // file) the program may still hold.
+    void a_hung_up_device_vanishes_but_keeps_its_number_while_the_pair_lives()
+    {
+        Pty pty;
+        QSerialPort port;
+        QVERIFY(open_port(port, pty));
+        pty.hang_up();
+        QVERIFY(!QFileInfo::exists(pty.device()));
+        port.close();
+        Pty next;  // the lowest free number is handed out first
+        QVERIFY(next.is_open());
+        QVERIFY(next.device() != pty.device());
+    }
+
+    void a_gone_pair_keeps_its_number_until_the_program_lets_go()
+    {
+        QSerialPort port;
+        QString device;
+        dev_t number = 0;
+        {
+            Pty pty;
+            QVERIFY(open_port(port, pty));
+            device = pty.device();
+            struct stat st{};
+            QVERIFY(::stat(qPrintable(device), &st) == 0);
+            number = st.st_rdev;
+        }
+        QCOMPARE(open_on(number), 2);  // the program's and the one kept for the number
+        Pty held;
+        QVERIFY(held.device() != device);
+        port.close();
+        Pty after;  // making a pair lets go of whatever nothing holds any more
+        // The number is free again: only the new pair itself may have taken it.
+        QCOMPARE(open_on(number), after.device() == device ? 1 : 0);
     }
 };
 

@@ -13,7 +13,8 @@ bool given(const std::optional<QString>& text)
     return text && !text->isEmpty();
 }
 
-// Python-style white space: what QChar::isSpace knows, plus the four information separators.
+// Trailing white space of a "done" line: what QChar::isSpace knows, plus the four information
+// separators, which count as white space wherever a board's text is trimmed (see at::strip).
 bool is_blank(QChar c)
 {
     return c.isSpace() || (c.unicode() >= 0x1c && c.unicode() <= 0x1f);

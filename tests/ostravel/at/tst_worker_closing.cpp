@@ -155,7 +155,10 @@ private slots:
                 board.once("AT+REBOOT", Reply::error());
                 command = "AT+REBOOT";
             }
-            QVERIFY(settles(worker->submit(command, 0.1)));
+            // Only the silent command times out on purpose; a command the board answers gets
+            // all the time a loaded machine may need, or it would count as unanswered too.
+            const double timeout = command == "AT+MUTE" ? 0.1 : 5.0;
+            QVERIFY(settles(worker->submit(command, timeout)));
         }
         QVERIFY(worker->close());
         QCOMPARE(board.commands().contains("ATE1"), restored);

@@ -258,7 +258,9 @@ private slots:
         unanswered(180.5);  // 30.5 s later: a new run
         QCOMPARE(worker->silence().value(), (Silence{180.5, 1, 180.5}));
 
-        const CommandFuture half = worker->submit("AT+HALF", 0.2);
+        // The line has to arrive before the time-out for the run to end: leave room for a slow
+        // machine, since the command times out in any case.
+        const CommandFuture half = worker->submit("AT+HALF", 1.0);
         QVERIFY(settles(half));
         QCOMPARE(error_kind(half), int(Kind::CommandTimeout));
         QVERIFY(!worker->silence());

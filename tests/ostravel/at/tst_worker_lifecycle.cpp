@@ -4,6 +4,7 @@
 #include "ostravel/at/worker.h"
 #include "support/board_rig.h"
 #include "support/hooked_port.h"
+#include "support/pty.h"
 #include "support/waiting.h"
 #include "support/worker_probe.h"
 
@@ -25,7 +26,7 @@ private slots:
     void opening_a_missing_device_reports_the_system_words()
     {
         try {
-            BoardWorker::open("/dev/ostravel-no-such-port");
+            BoardWorker::open(missing_device());
             QFAIL("opened");
         } catch (const PortOpenError& e) {
             QVERIFY(!QString::fromLocal8Bit(e.what()).isEmpty());
@@ -194,19 +195,28 @@ private slots:
     {
         BoardRig rig;
         FakeBoard& board = rig.board();
-        board.on("AT+SLOW", Reply::ok().late(300));
+        // Both commands stay unanswered until the test has looked, however slowly it runs.
+        board.once("AT+P", Reply::silent());
+        board.on("AT+SLOW", Reply::silent());
         auto worker = rig.connected(board);
         QCOMPARE(worker->state(), WorkerState::Connected);
         std::optional<CommandFuture> poll = worker->submit_if_idle("AT+P");
         QVERIFY(poll);
         QVERIFY(!worker->submit_if_idle("AT+P"));  // the first poll is still pending
+        QVERIFY(board.wait_for_command("AT+P", 2000));
+        board.send(Reply::error());
         QVERIFY(settles(*poll));
         QVERIFY(wait_until([&] { return worker->pending() == 0; }, 2000));
         const CommandFuture slow = worker->submit("AT+SLOW");
         QVERIFY(!worker->submit_if_idle("AT+P"));
+        QVERIFY(board.wait_for_command("AT+SLOW", 2000));
+        board.send(Reply::ok());
         QVERIFY(settles(slow));
         QVERIFY(wait_until([&] { return worker->pending() == 0; }, 2000));
-        QVERIFY(worker->submit_if_idle("AT+P"));
+        const std::optional<CommandFuture> last = worker->submit_if_idle("AT+P");
+        QVERIFY(last);
+        // Answered before closing: a close mid-read would leave its ERROR to the echo restore.
+        QVERIFY(settles(*last));
         QVERIFY(worker->close());
         const std::vector<TranscriptRecord> records = worker->transcript();
         for (const TranscriptRecord& r : records)

@@ -78,8 +78,7 @@ private slots:
 
     void a_device_that_does_not_exist_never_opens()
     {
-        const auto upload = Upload::start(QStringLiteral("/dev/ostravel-no-such-port"),
-                                          image_of(100, 5), APP_CORE_IMAGE, quick());
+        const auto upload = Upload::start(missing_device(), image_of(100, 5), APP_CORE_IMAGE, quick());
         QTRY_VERIFY_WITH_TIMEOUT(finished(*upload), FINISH_MS);
         QCOMPARE(upload->error(), std::optional<QString>(strings::UPLOAD_PORT_DID_NOT_OPEN));
         QVERIFY(!upload->opened());
