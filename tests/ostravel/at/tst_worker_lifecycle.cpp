@@ -24,8 +24,13 @@ class TestWorkerLifecycle : public QObject
 private slots:
     void opening_a_missing_device_reports_the_system_words()
     {
+        // The serial library locks a device by its name before it opens it; a name of this
+        // process's own keeps a parallel run of this test from holding that lock meanwhile,
+        // which would read as a permission failure.
+        const QString missing =
+            QStringLiteral("/dev/ostravel-no-such-port-%1").arg(QCoreApplication::applicationPid());
         try {
-            BoardWorker::open("/dev/ostravel-no-such-port");
+            BoardWorker::open(missing);
             QFAIL("opened");
         } catch (const PortOpenError& e) {
             QVERIFY(!QString::fromLocal8Bit(e.what()).isEmpty());
