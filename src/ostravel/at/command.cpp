@@ -2,13 +2,18 @@
 
 #include <QLocale>
 
+#include <cmath>
 #include <mutex>
 
 namespace ostravel::at {
 
 QString seconds_text(double seconds)
 {
-    QString text = QString::number(seconds, 'g', QLocale::FloatingPointShortest);
+    // Decimal notation from 1e-4 up to 1e16, as a reader expects seconds written; the exponent
+    // form only beyond. The shortest 'g' form would turn a clock reading of 100000 into "1e+05".
+    const double magnitude = std::fabs(seconds);
+    const bool decimal = std::isfinite(seconds) && (magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e16));
+    QString text = QString::number(seconds, decimal ? 'f' : 'e', QLocale::FloatingPointShortest);
     if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'n'))
         text += u".0";
     return text;

@@ -70,7 +70,8 @@ struct CommandError
 // "BoardDisconnected", "CommandCancelled", "EncodingError", and "CommandError" for any other.
 QString to_text(CommandError::Kind kind);
 
-// "2.0", "0.5", "3.0": the shortest form that reads back as `seconds`, always with a fraction.
+// "2.0", "0.5", "3.0", "100000.0": the shortest decimal form that reads back as `seconds`,
+// always with a fraction; the exponent form ("1e-07") only below 1e-4 and from 1e16.
 QString seconds_text(double seconds);
 
 // The one-shot outcome of a command, shared by the worker (which completes it) and the caller

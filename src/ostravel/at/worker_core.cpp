@@ -161,10 +161,7 @@ void WorkerCore::execute(QueuedCommand& cmd, bool counted)
         else
             time_out(cmd, !result.lines.empty());
     } catch (const SerialError& e) {
-        // What arrived before the failure belongs to no answer; keep it in the traffic anyway.
-        for (const QByteArray& line : result.lines)
-            record("drop", drop_text(line, 0), false);
-        record_unframed(result.unframed);
+        record_lost(result);
         cmd.future.fail(CommandError::disconnected(QString::fromLocal8Bit(e.what()), written));
         throw;
     } catch (const std::exception& e) {
@@ -243,6 +240,7 @@ void WorkerCore::restore_echo()
         port->write("ATE1\r");
         read_response(*port, result, ECHO_RESTORE_TIMEOUT);
     } catch (const SerialError&) {
+        record_lost(result);
         return;
     }
     for (const QByteArray& line : result.lines)
@@ -267,6 +265,14 @@ void WorkerCore::record_unframed(const QByteArray& bytes)
     if (!strip(bytes).isEmpty())
         record("drop", drop_text(bytes.left(DRAIN_RECORD_MAX), std::max<qint64>(0, bytes.size() - DRAIN_RECORD_MAX)),
                false);
+}
+
+void WorkerCore::record_lost(const ReadResult& result)
+{
+    // What arrived before a port failure belongs to no answer; keep it in the traffic anyway.
+    for (const QByteArray& line : result.lines)
+        record("drop", drop_text(line, 0), false);
+    record_unframed(result.unframed);
 }
 
 void WorkerCore::cancel(QueuedCommand& cmd, std::optional<CommandError> error)

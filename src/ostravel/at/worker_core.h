@@ -75,6 +75,7 @@ private:
     void restore_echo();
     void record(const QString& direction, const QString& text, bool poll);
     void record_unframed(const QByteArray& bytes);
+    void record_lost(const struct ReadResult& result);
     void cancel(QueuedCommand& cmd, std::optional<CommandError> error);
     void cancel_queued();
     void release(bool counted);

@@ -82,8 +82,9 @@ void remove_record(const fs::path& path)
 void prune_records(const QString& directory, int keep, qint64 budget)
 {
     const std::vector<Record> records = list_records(directory);
+    // A keep below zero (a caller keeping no record at all) deletes every earlier one, no more.
     const auto count = static_cast<qint64>(records.size());
-    const auto excess = static_cast<size_t>(std::max<qint64>(0, count - keep));
+    const auto excess = static_cast<size_t>(std::clamp<qint64>(count - keep, 0, count));
     for (size_t i = 0; i < excess; ++i)
         remove_record(records[i].path);
 

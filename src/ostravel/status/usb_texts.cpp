@@ -1,5 +1,6 @@
 #include "ostravel/status/usb_texts.h"
 
+#include "ostravel/discovery.h"
 #include "ostravel/status/parsers.h"
 #include "ostravel/status/vocabulary.h"
 #include "ostravel/strings.h"
@@ -10,7 +11,7 @@ namespace ostravel {
 namespace {
 
 // The identity a board presents until its USB identifiers are changed.
-constexpr UsbIds DEFAULT_USB_IDS{0x1915, 0x530A};
+constexpr UsbIds DEFAULT_USB_IDS{DEFAULT_VID, DEFAULT_PID};
 
 QString hex4(int n)
 {

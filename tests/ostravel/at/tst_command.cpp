@@ -77,6 +77,14 @@ private slots:
         QTest::newRow("read slice") << 0.05 << "0.05";
         QTest::newRow("shortest round trip") << 0.1 + 0.2 << "0.30000000000000004";
         QTest::newRow("exponent") << 1e-7 << "1e-07";
+        // A clock reading is often large; it stays in decimal, as a plain number of seconds.
+        QTest::newRow("large whole clock reading") << 100000.0 << "100000.0";
+        QTest::newRow("large clock reading with a fraction") << 200000.5 << "200000.5";
+        QTest::newRow("small but not tiny") << 0.0001 << "0.0001";
+        QTest::newRow("largest decimal") << 1e15 << "1000000000000000.0";
+        QTest::newRow("huge") << 1e16 << "1e+16";
+        QTest::newRow("tiny") << 1.5e-5 << "1.5e-05";
+        QTest::newRow("negative") << -100000.0 << "-100000.0";
     }
     void seconds_text()
     {

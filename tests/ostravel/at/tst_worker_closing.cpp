@@ -165,6 +165,20 @@ private slots:
         QCOMPARE(traffic(*worker).contains("tx ATE1"), restored);
     }
 
+    // The board goes away while answering "ATE1": closing ends quietly as closed, and what it
+    // said before the failure stays in the traffic as discarded input.
+    void port_failure_while_restoring_the_echo_keeps_what_came()
+    {
+        BoardRig rig;
+        FakeBoard& board = rig.board();
+        board.on("ATE1", Reply::raw("+BYE: 1\r\n+BYE: pa").then_hang_up());
+        auto worker = rig.connected(board);
+        QVERIFY(worker->close());
+        QCOMPARE(*worker->death_reason(), DeathReason::Closed);
+        const QStringList lines = traffic(*worker);
+        QCOMPARE(lines.mid(lines.indexOf("tx ATE1")), (QStringList{"tx ATE1", "drop +BYE: 1", "drop +BYE: pa"}));
+    }
+
     void closing_many_workers_settles_everything_within_the_shutdown_deadline()
     {
         BoardRig rig;

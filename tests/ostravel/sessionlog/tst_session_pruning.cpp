@@ -30,6 +30,9 @@ class TestSessionPruning : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { ostravel::testing::use_utc_local_time(); }
+    // Pruning touches only the records it lists: any complaint from the file layer (such as a
+    // removal of an empty name) means it reached for one that is not there.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
 
     void keeps_the_newest_and_touches_nothing_else()
     {
@@ -76,6 +79,8 @@ private slots:
                                                 << qint64(12) << QList<int>{3, 4};
         QTest::newRow("keep one leaves none before") << QList<qint64>{1, 1} << 1 << qint64(100)
                                                      << QList<int>{};
+        QTest::newRow("keep none leaves none before") << QList<qint64>{1, 1} << 0 << qint64(100)
+                                                      << QList<int>{};
     }
     void trims_by_size_but_keeps_the_newest()
     {
