@@ -89,7 +89,10 @@ private slots:
 
         // Both boards are adopted and read.
         QTRY_VERIFY2_WITH_TIMEOUT(world.read(a) && world.read(b), qPrintable(world.explain()), WAIT_MS);
-        QCOMPARE(core.devices.keys(), (QStringList{a, b}));
+        // Rows come in the order the boards were adopted, which the terminals' numbers and
+        // the speed of their answers decide; a board that restarts keeps its place.
+        const QStringList order = core.devices.keys();
+        QVERIFY(order == (QStringList{a, b}) || order == (QStringList{b, a}));
         QCOMPARE(core.row(a)->broadcast_name(), QStringLiteral("Broadcast"));
 
         // A is named, then started as an encrypted Source "Hall A".
@@ -150,7 +153,7 @@ private slots:
         QCOMPARE(core.status(a)->device_name.text, QStringLiteral("Stage Left"));
         QCOMPARE(core.status(a)->encrypted, true);
         QCOMPARE(core.row(a)->started(), false);
-        QCOMPARE(core.devices.keys(), (QStringList{a, b}));
+        QCOMPARE(core.devices.keys(), order);
         QVERIFY(core.devices.roles().is_listener(b));
         QVERIFY(!core.devices.roles().is_listener(a));
         QVERIFY2(core.faults.isEmpty(), qPrintable(core.faults.join('\n')));
