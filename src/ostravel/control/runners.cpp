@@ -34,6 +34,11 @@ RunnerList OperationRunners::update(const std::vector<BoardLink>& boards)
     _runners.erase(std::remove_if(_runners.begin(), _runners.end(),
                                   [&](const auto& entry) { return present.count(entry.first) == 0; }),
                    _runners.end());
+    _paused_when_stepped.clear();
+    for (const auto& [key, each] : _runners) {
+        if (each->busy() || each->awaiting_restart())
+            _paused_when_stepped.insert(key);
+    }
     RunnerList stepped;
     for (const BoardLink& board : boards) {
         RunnerPtr each = runner(board.key);
@@ -75,7 +80,7 @@ std::set<QString> OperationRunners::busy_keys() const
 
 std::set<QString> OperationRunners::paused_keys() const
 {
-    std::set<QString> keys;
+    std::set<QString> keys = _paused_when_stepped;
     for (const auto& [key, each] : _runners) {
         if (each->busy() || each->awaiting_restart())
             keys.insert(key);

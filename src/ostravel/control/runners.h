@@ -37,6 +37,9 @@ public:
     void retire_intended_names(const std::set<QString>& read_back);
 
     std::set<QString> busy_keys() const;
+    // Busy or awaiting a restart now, or so when the last update began: an operation that
+    // ends within one update still pauses its board's poller for that pass, so the poller
+    // sees the pause end and reads back what the operation changed.
     std::set<QString> paused_keys() const;
     // Every runner that has ended an operation, with the words it left; nothing is cleared.
     std::map<QString, Rereads> rereads() const;
@@ -45,6 +48,7 @@ private:
     RunnerPtr find(const QString& key) const;
 
     RunnerList _runners;  // in the order the runners were made
+    std::set<QString> _paused_when_stepped;  // paused as the last update began
     OperationRunner::LogFn _log;
     OperationRunner::ClockFn _clock;
 };

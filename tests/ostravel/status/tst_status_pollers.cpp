@@ -250,7 +250,12 @@ private slots:
             pass(i % 2 == 0);
         }
         QVERIFY(!runners.runner("A")->busy());
-        // The pass in which the operation ended already asks what its words name.
+        // The pass in which the operation ended still holds polling back, so that an
+        // operation ending within one pass is never missed; the next pass asks what its
+        // words name.
+        QVERIFY(runners.paused_keys().count("A") == 1);
+        pass(false);
+        QVERIFY(runners.paused_keys().empty());
         QCOMPARE(channel->commands().mid(polls), (QStringList{"AT+ONE", "AT+TWO", DEVICE_NAME}));
         QCOMPARE(rig.pollers.poller("A")->connect_due(), std::vector<QString>{DEVICE_NAME});
     }
