@@ -1,6 +1,6 @@
 #include "support/fake_dfu_board.h"
 
-#include "ostravel/discovery.h"
+#include "ostravel/supervision/discovery.h"
 
 #include <algorithm>
 #include <atomic>

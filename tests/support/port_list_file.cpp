@@ -1,6 +1,6 @@
 #include "support/port_list_file.h"
 
-#include "ostravel/discovery.h"
+#include "ostravel/supervision/discovery.h"
 #include "support/port_list.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 // The role memory of one board as one line, for tests to compare.
 
-#include "ostravel/roles.h"
+#include "ostravel/controller/roles.h"
 
 #include <QString>
 

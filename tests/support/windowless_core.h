@@ -8,7 +8,7 @@
 
 #include "ostravel/control/runners.h"
 #include "ostravel/controller/controller.h"
-#include "ostravel/model.h"
+#include "ostravel/controller/model.h"
 #include "ostravel/status/pollers.h"
 #include "ostravel/supervision/supervisor.h"
 

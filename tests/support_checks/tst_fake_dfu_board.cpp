@@ -1,7 +1,7 @@
 // The fake board that goes through an update: what it lists in each phase, and which version it
 // reports when it comes back.
 
-#include "ostravel/discovery.h"
+#include "ostravel/supervision/discovery.h"
 #include "ostravel/dfu/uploader.h"
 #include "support/board_rig.h"
 #include "support/fake_dfu_board.h"

@@ -7,7 +7,7 @@
 #include "ostravel/control/board_ops.h"
 #include "ostravel/control/board_validation.h"
 #include "ostravel/control/source_validation.h"
-#include "ostravel/discovery.h"
+#include "ostravel/supervision/discovery.h"
 #include "ostravel/status/usb_texts.h"
 #include "ostravel/strings.h"
 #include "ostravel/versions.h"

@@ -26,8 +26,8 @@
 #include "ostravel/control/configs.h"
 #include "ostravel/control/records.h"
 #include "ostravel/control/runners.h"
-#include "ostravel/model.h"
-#include "ostravel/roles.h"
+#include "ostravel/controller/model.h"
+#include "ostravel/controller/roles.h"
 #include "ostravel/supervision/supervisor.h"
 
 #include <QString>

@@ -5,4 +5,4 @@
 #include "ostravel/controller/frame_impl.h"
 #include "ostravel/controller/roles_impl.h"
 #include "ostravel/controller/start_stop_impl.h"
-#include "ostravel/model_impl.h"
+#include "ostravel/controller/model_impl.h"

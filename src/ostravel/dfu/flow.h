@@ -23,7 +23,7 @@
 
 #include "ostravel/at/command.h"
 #include "ostravel/at/worker.h"
-#include "ostravel/discovery.h"
+#include "ostravel/supervision/discovery.h"
 #include "ostravel/dfu/report.h"
 #include "ostravel/dfu/uploader.h"
 #include "ostravel/strings.h"

@@ -1,6 +1,6 @@
 #include "ostravel/status/usb_texts.h"
 
-#include "ostravel/discovery.h"
+#include "ostravel/supervision/discovery.h"
 #include "ostravel/status/parsers.h"
 #include "ostravel/status/vocabulary.h"
 #include "ostravel/strings.h"

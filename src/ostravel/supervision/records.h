@@ -7,7 +7,7 @@
 // workers in tests; the program uses BoardRecord, whose worker is the real BoardWorker.
 
 #include "ostravel/at/command.h"
-#include "ostravel/discovery.h"
+#include "ostravel/supervision/discovery.h"
 
 #include <QString>
 #include <QStringList>

@@ -21,7 +21,7 @@
 // as BoardWorker does. The program uses Supervisor, whose workers are BoardWorkers.
 
 #include "ostravel/at/worker.h"
-#include "ostravel/discovery.h"
+#include "ostravel/supervision/discovery.h"
 #include "ostravel/ordered_map.h"
 #include "ostravel/supervision/log.h"
 #include "ostravel/supervision/records.h"

@@ -1,0 +1,168 @@
+#include "ostravel/gui/widgets/roleart.h"
+
+#include "ostravel/gui/theme/theme.h"
+#include "ostravel/strings.h"
+
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+using namespace ostravel::roleart;
+namespace strings = ostravel::strings;
+namespace theme = ostravel::theme;
+
+namespace {
+
+constexpr double PEN_WIDTH = 2.2;
+constexpr int STILL_ALPHA = 230;      // arcs while no wave runs
+constexpr int OFFLINE_ALPHA = 90;     // the figure of a board that is not connected
+constexpr int ARC_SPAN = 120 * 16;    // every arc is a third of its circle
+const char* const FALLBACK_LIVE_COLOUR = "#2e9e4f";
+
+QPen figure_pen(const QColor& colour)
+{
+    QPen pen(colour, PEN_WIDTH, Qt::SolidLine);
+    pen.setCapStyle(Qt::RoundCap);
+    return pen;
+}
+
+}  // namespace
+
+RoleBadge::RoleBadge(QWidget* parent) : QWidget(parent)
+{
+    setFixedSize(SIZE, SIZE);
+}
+
+void RoleBadge::show_role(const std::optional<QString>& role, bool live, bool connected)
+{
+    const bool changed = std::tie(role, live, connected) != std::tie(_role, _live, _connected);
+    _role = role;
+    _live = live;
+    _connected = connected;
+
+    if (role == QStringLiteral("source"))
+        setToolTip(QString::fromUtf8(strings::BADGE_SOURCE_TIP));
+    else if (role == QStringLiteral("listener"))
+        setToolTip(QString::fromUtf8(strings::BADGE_LISTENER_TIP));
+    else
+        setToolTip(QString());
+
+    // A theme switch reaches a running wave only here, never by itself.
+    const bool should_animate = live && connected && theme::active().animated;
+    if (should_animate && !_motion) {
+        _motion = new QVariantAnimation(this);
+        _motion->setStartValue(0.0);
+        _motion->setEndValue(1.0);
+        _motion->setDuration(WAVE_MS);
+        _motion->setLoopCount(-1);
+        _motion->setEasingCurve(QEasingCurve::Linear);
+        connect(_motion, &QVariantAnimation::valueChanged, this, &RoleBadge::_on_phase);
+        _motion->start();
+    } else if (!should_animate && _motion) {
+        _motion->stop();
+        _motion->deleteLater();
+        _motion = nullptr;
+        _phase = 0.0;
+        update();
+    }
+    if (changed)
+        update();
+}
+
+void RoleBadge::_on_phase(const QVariant& value)
+{
+    _phase = value.toDouble();
+    update();
+}
+
+int RoleBadge::_wave_alpha(int index) const
+{
+    if (!_motion)
+        return STILL_ALPHA;
+    const double position = (index + 0.5) / double(WAVE_RADII.size());
+    double distance = std::abs(position - _phase);
+    // Around a loop of length 1, so the wrap from one cycle to the next shows no seam.
+    distance = std::min(distance, 1.0 - distance);
+    return static_cast<int>(90 + 165 * std::max(0.0, 1.0 - 3.0 * distance));
+}
+
+RoleBadge::Colours RoleBadge::_colours() const
+{
+    QColor figure(theme::colour(QStringLiteral("muted")));
+    if (!_connected)
+        figure.setAlpha(OFFLINE_ALPHA);
+    QColor wave;
+    if (_live && _role == QStringLiteral("listener"))
+        wave = QColor(theme::colour(QStringLiteral("joined")));
+    else if (_live)
+        wave = QColor(theme::state_colour(QStringLiteral("connected"),
+                                          QString::fromLatin1(FALLBACK_LIVE_COLOUR)));
+    return {figure, wave};
+}
+
+void RoleBadge::paintEvent(QPaintEvent*)
+{
+    if (!_role)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Colours colours = _colours();
+    if (*_role == QStringLiteral("source"))
+        _paint_source(painter, colours);
+    else
+        _paint_listener(painter, colours);
+    painter.end();
+}
+
+void RoleBadge::_paint_arcs(QPainter& painter, const QColor& wave, const QPointF& centre,
+                            double reach, int start_angle) const
+{
+    for (int i = 0; i < int(WAVE_RADII.size()); ++i) {
+        QColor colour = wave;
+        colour.setAlpha(_wave_alpha(i));
+        painter.setPen(QPen(colour, PEN_WIDTH, Qt::SolidLine));
+        painter.setBrush(QColor(0, 0, 0, 0));
+        const double r = WAVE_RADII[i] * reach;
+        painter.drawArc(QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), start_angle,
+                        ARC_SPAN);
+    }
+}
+
+void RoleBadge::_paint_source(QPainter& painter, const Colours& colours) const
+{
+    const double w = width();
+    const double h = height();
+    const QPointF tip(w / 2, 0.58 * h);
+    painter.setPen(figure_pen(colours.figure));
+    painter.drawLine(QPointF(w / 2, 0.92 * h), tip);                   // mast
+    painter.drawLine(QPointF(0.32 * w, 0.92 * h), QPointF(0.68 * w, 0.92 * h));  // base
+    painter.setBrush(colours.figure);
+    painter.drawEllipse(tip, 3.0, 3.0);  // knob
+    if (_live)
+        _paint_arcs(painter, colours.wave, tip, 0.52 * h, 30 * 16);  // bulging upward
+}
+
+void RoleBadge::_paint_listener(QPainter& painter, const Colours& colours) const
+{
+    const double w = width();
+    const double h = height();
+    const QPointF centre(w / 2, 0.74 * h);
+    const double band = 0.26 * h;
+    painter.setPen(figure_pen(colours.figure));
+    painter.setBrush(QColor(0, 0, 0, 0));
+    painter.drawArc(QRectF(centre.x() - band, centre.y() - band, 2 * band, 2 * band), 0,
+                    180 * 16);  // headband
+    painter.setBrush(colours.figure);
+    const double cup_w = 0.1 * w;
+    const double cup_h = 0.16 * h;
+    for (const int side : {-1, 1}) {
+        const double x = centre.x() + side * band - cup_w / 2;
+        painter.drawRoundedRect(QRectF(x, centre.y() - cup_h / 2, cup_w, cup_h), 2.0, 2.0);
+    }
+    if (_live)
+        _paint_arcs(painter, colours.wave, QPointF(centre.x(), 0.3 * h), 0.4 * h,
+                    210 * 16);  // bulging downward, towards the headphones
+}
