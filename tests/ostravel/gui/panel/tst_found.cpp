@@ -118,7 +118,7 @@ private slots:
         QTest::addColumn<Text>("reason");
         const Selected hall(heard("Hall", "0A1B2C"));
         const QString running = "Scan for broadcasts is already running on this board";
-        const QString floor = "the broadcast inspection needs firmware 1.2.0, and this board reports 1.1.0";
+        const QString floor = "the broadcast inspection needs firmware 1.2, and this board reports 1.1.0";
         const QString reading = "the board is being read — the controls unlock when the read completes";
         QTest::newRow("refusal first") << Text(running) << Text(floor) << Text(reading) << hall << "idle" << false
                                        << Text("Unavailable: " + running);
