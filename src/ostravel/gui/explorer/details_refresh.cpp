@@ -63,7 +63,8 @@ QString name_line(const BoardStatus* status)
         return QString(strings::DETAILS_NOT_READ);
     const QString name = reading->text->isEmpty() ? QString(strings::DETAILS_CLEARED) : shown_text(*reading->text);
     if (reading->error && !reading->error->isEmpty())
-        return fill(strings::DETAILS_NAME_FAILED, {{QStringLiteral("name"), name}, {QStringLiteral("failure"), *reading->error}});
+        return fill(strings::DETAILS_NAME_FAILED,
+                    {{QStringLiteral("name"), name}, {QStringLiteral("failure"), *reading->error}});
     return name;
 }
 
@@ -91,8 +92,8 @@ QString without_trailing_space(QString text)
 void DetailsDialog::update_from(const ExplorerBoard& board, const OperationRunner& operation,
                                 const BoardStatus* status, const QStringList& own_encrypted, bool listener)
 {
-    const QString title = fill(strings::DETAILS_TITLE_FOR,
-                               {{QStringLiteral("board"), shown_text(board_display_name(board.key, board.serial, status))}});
+    const QString board_name = shown_text(board_display_name(board.key, board.serial, status));
+    const QString title = fill(strings::DETAILS_TITLE_FOR, {{QStringLiteral("board"), board_name}});
     if (windowTitle() != title)
         setWindowTitle(title);
 
@@ -100,7 +101,8 @@ void DetailsDialog::update_from(const ExplorerBoard& board, const OperationRunne
     set_text(_state, panel::state_style(board.state).caption);
     const QString port = board.port && !board.port->isEmpty() ? *board.port : QStringLiteral("\u2014");
     const QString identity = board.serial && !board.serial->isEmpty() ? *board.serial : board.key;
-    set_text(_identity, fill(strings::IDENTITY_LINE, {{QStringLiteral("port"), port}, {QStringLiteral("identity"), identity}}));
+    set_text(_identity,
+             fill(strings::IDENTITY_LINE, {{QStringLiteral("port"), port}, {QStringLiteral("identity"), identity}}));
     set_text(_firmware, firmware_lines(board.firmware_detail));
 
     // Scan.
@@ -121,8 +123,9 @@ void DetailsDialog::update_from(const ExplorerBoard& board, const OperationRunne
     const QString quiet = colour_rule(QStringLiteral("muted"));
     if (const std::optional<QString> progress = operation.progress()) {
         const QString note = operation.operation() ? operation.operation()->note : QString();
-        set_text(_operation, without_trailing_space(fill(strings::OPERATION_PROGRESS,
-                                                         {{QStringLiteral("progress"), *progress}, {QStringLiteral("note"), note}})));
+        const QString line =
+            fill(strings::OPERATION_PROGRESS, {{QStringLiteral("progress"), *progress}, {QStringLiteral("note"), note}});
+        set_text(_operation, without_trailing_space(line));
         theme::style(_operation, quiet);
     } else if (const OutcomePtr& outcome = operation.outcome()) {
         set_text(_operation, outcome->display());
@@ -178,9 +181,9 @@ void DetailsDialog::update_from(const ExplorerBoard& board, const OperationRunne
     if (stale && !runner_refusal && !floored) {
         reason = QString(strings::NOT_HEARD_REASON);
     } else {
-        const std::optional<QString> withheld =
-            floored ? std::optional<QString>(versions::sink_floor_clause(board.firmware, QString(strings::FEATURE_INSPECTION)))
-                    : std::nullopt;
+        std::optional<QString> withheld;
+        if (floored)
+            withheld = versions::sink_floor_clause(board.firmware, QString(strings::FEATURE_INSPECTION));
         reason = panel::explore_reason(runner_refusal, withheld, selected, status, listener,
                                        runner_refusal ? std::nullopt : refusal);
     }

@@ -64,35 +64,47 @@ struct ExplorerBench {
         dialog.update_from(board, runner, with_status ? &status : nullptr, own_encrypted, listener);
     }
 
-    // Runs an operation of one step whose answer leaves `publish` in the runner's state.
+    // One step, "AT+TEST", whose progress reads "listening".
+    static Step one_step()
+    {
+        return Step(QStringLiteral("one"), QStringLiteral("listening"), QStringLiteral("nothing"),
+                    QStringLiteral("nothing"), [](const OpState&) { return QStringLiteral("AT+TEST"); });
+    }
+    void start(Operation operation)
+    {
+        runner.step(link());
+        if (!runner.start(link(), std::make_shared<const Operation>(std::move(operation))))
+            throw std::logic_error("the runner refused the test operation");
+    }
+    // Runs an operation of one step whose answer leaves `publish` under `key` in the runner's state.
     template <class Value>
     void run(const QString& title, const QString& key, Value publish)
     {
-        Step step(QStringLiteral("one"), QStringLiteral("listening"), QStringLiteral("nothing"), QStringLiteral("nothing"),
-                  [](const OpState&) { return QStringLiteral("AT+TEST"); });
+        Step step = one_step();
         step.absorb = [key, publish](const at::Response&, OpState& state) -> std::optional<QString> {
             state.set(key, publish);
             return std::nullopt;
         };
-        runner.step(link());
         Operation operation(title, {step});
         operation.changes = false;
-        if (!runner.start(link(), std::make_shared<const Operation>(std::move(operation))))
-            throw std::logic_error("the runner refused the test operation");
+        start(std::move(operation));
         channel->answer_ok();
         runner.step(link());
     }
-    void scan(const std::vector<Broadcast>& found) { run(QStringLiteral("Scan for broadcasts"), QStringLiteral("found"), found); }
-    void explore(const ExploreAnswerPtr& answer) { run(QStringLiteral("Explore a broadcast"), QStringLiteral("explored"), answer); }
+    void scan(const std::vector<Broadcast>& found)
+    {
+        run(QStringLiteral("Scan for broadcasts"), QStringLiteral("found"), found);
+    }
+    void explore(const ExploreAnswerPtr& answer)
+    {
+        run(QStringLiteral("Explore a broadcast"), QStringLiteral("explored"), answer);
+    }
     // Starts an operation that stays running until the test answers it.
     void start_running(const QString& title, const QString& note = {})
     {
-        Operation operation(title, {Step(QStringLiteral("one"), QStringLiteral("listening"), QStringLiteral("nothing"),
-                                         QStringLiteral("nothing"), [](const OpState&) { return QStringLiteral("AT+TEST"); })});
+        Operation operation(title, {one_step()});
         operation.note = note;
-        runner.step(link());
-        if (!runner.start(link(), std::make_shared<const Operation>(std::move(operation))))
-            throw std::logic_error("the runner refused the test operation");
+        start(std::move(operation));
     }
 };
 
