@@ -1,6 +1,6 @@
 #pragma once
 // LE Audio values as a person reads them. An explored broadcast reports its codec, languages,
-// audio locations and presentation delay in the raw forms of the LE Audio specifications; each
+// audio locations and presentation delay in the raw forms that Bluetooth LE Audio defines; each
 // decoder gives the meaning first and the raw value after it in parentheses, so nothing the
 // board said is hidden, and gives back the raw value alone when it cannot read it:
 //
