@@ -24,6 +24,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -133,6 +134,10 @@ struct ExploreAnswer {
     bool operator==(const ExploreAnswer& other) const;
     bool operator!=(const ExploreAnswer& other) const { return !(*this == other); }
 };
+
+// Every explore makes a new answer object: a window tells a new answer from the one it already
+// shows by identity, so exploring the same broadcast twice with the same result is still news.
+using ExploreAnswerPtr = std::shared_ptr<const ExploreAnswer>;
 
 struct StreamChoice {
     StreamChoice(QString label, int side, QString language, bool selectable)

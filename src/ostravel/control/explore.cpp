@@ -69,7 +69,8 @@ std::optional<QString> _absorb_explore(const at::Response& response, OpState& st
         if (line.startsWith(EXPLORE_TAG))
             raw.push_back(line);
     }
-    state.set(EXPLORED, ExploreAnswer(state.get<Broadcast>(SUBJECT), parse_explore_results(response.lines), raw));
+    state.set(EXPLORED, std::make_shared<const ExploreAnswer>(state.get<Broadcast>(SUBJECT),
+                                                            parse_explore_results(response.lines), raw));
     return std::nullopt;
 }
 

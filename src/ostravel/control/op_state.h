@@ -6,8 +6,9 @@
 // accepted step. "NAME" names the broadcast name an operation gives the board.
 //
 // A value is one of a few kinds: none (a key present with no value, such as a passphrase that
-// was not given), a truth, an integer, a text, one Broadcast, a list of Broadcasts or an
-// ExploreAnswer. Keys keep the order in which they were first stored.
+// was not given), a truth, an integer, a text, one Broadcast, a list of Broadcasts or a shared
+// ExploreAnswer (copying the state keeps the answer's identity). Keys keep the order in which
+// they were first stored.
 //
 //   OpState state{{"instance", 2}, {"NAME", QString("Hall A")}};
 //   state.get<int>("instance")          -> 2; throws when missing or of another kind
@@ -28,7 +29,7 @@
 namespace ostravel {
 
 using OpValue =
-    std::variant<std::monostate, bool, int, QString, Broadcast, std::vector<Broadcast>, ExploreAnswer>;
+    std::variant<std::monostate, bool, int, QString, Broadcast, std::vector<Broadcast>, ExploreAnswerPtr>;
 
 class OpState {
 public:

@@ -90,7 +90,8 @@ public:
     const std::vector<Broadcast>& found() const { return _found; }
     bool scanned() const { return _scanned; }
     int scans() const { return _scans; }  // rises with every scan result; never reset
-    const std::optional<ExploreAnswer>& explored() const { return _explored; }
+    // The last explore's answer; a new object for every explore (compare by identity).
+    const ExploreAnswerPtr& explored() const { return _explored; }
 
 private:
     struct Failure {  // how a step failed, for _fail
@@ -140,7 +141,7 @@ private:
     std::vector<Broadcast> _found;
     bool _scanned = false;
     int _scans = 0;
-    std::optional<ExploreAnswer> _explored;
+    ExploreAnswerPtr _explored;
 };
 
 // The refusal of an operation one of whose commands, built from `state`, holds a character

@@ -104,8 +104,8 @@ bool OperationRunner::take_answer(const Step& step, const at::Response& response
         ++_scans;
         _explored.reset();
     }
-    if (const ExploreAnswer* explored = _state.get_if<ExploreAnswer>(QStringLiteral("explored")))
-        _explored = *explored;
+    if (const ExploreAnswerPtr* explored = _state.get_if<ExploreAnswerPtr>(QStringLiteral("explored")))
+        _explored = *explored;  // the same object on later steps of the operation
     _landed = _landed || response.ok() || step.refusal_lands;
     return true;
 }

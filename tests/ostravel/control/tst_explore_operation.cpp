@@ -57,11 +57,18 @@ private slots:
         bench.ok_and_pass(ANSWER);
         QVERIFY(bench.runner.outcome()->ok);
         const auto& explored = bench.runner.explored();
-        QVERIFY(explored.has_value());
+        QVERIFY(explored);
         QCOMPARE(explored->subject, HALL);
         const ExploredSubgroup unnamed("06,0000,0000", std::nullopt, {std::nullopt});
         QCOMPARE(explored->structure, std::optional<ExploredStructure>(ExploredStructure(40000, {unnamed})));
         QCOMPARE(explored->raw, (std::vector<QString>{ANSWER[0], ANSWER[1], ANSWER[3], ANSWER[4]}));
+
+        // The same answer again is a new answer object: a window tells answers apart by identity.
+        const ExploreAnswerPtr first = explored;
+        QVERIFY(bench.start(std::make_shared<const Operation>(explore_broadcast(HALL))));
+        bench.ok_and_pass(ANSWER);
+        QCOMPARE(*bench.runner.explored(), *first);
+        QVERIFY(bench.runner.explored() != first);
 
         // An answer without a structure still succeeds, and replaces the last one.
         QVERIFY(bench.start(std::make_shared<const Operation>(explore_broadcast(HALL))));

@@ -253,10 +253,11 @@ private slots:
         };
         Step explore = plain_step("explore", "AT+EXPLORE");
         explore.absorb = [hall](const at::Response&, OpState& s) -> std::optional<QString> {
-            s.set("explored", ExploreAnswer(hall, std::nullopt, {"+PBSNKEXPLORE: ?"}));
+            s.set("explored", std::make_shared<const ExploreAnswer>(hall, std::nullopt, std::vector<QString>{"+PBSNKEXPLORE: ?"}));
             return std::nullopt;
         };
-        QVERIFY(b.start(operation_of("All", {create, scan, plain_step("after", "AT+AFTER"), explore})));
+        QVERIFY(b.start(operation_of("All", {create, scan, plain_step("after", "AT+AFTER"), explore,
+                                            plain_step("last", "AT+LAST")})));
         b.ok_and_pass();
         QCOMPARE(b.runner.created_instance(), std::optional<int>(2));
         QCOMPARE(b.runner.instance(), 2);
@@ -272,6 +273,9 @@ private slots:
         QCOMPARE(b.runner.scans(), 3);  // the "found" copy comes first, then "explored" wins
         QVERIFY(b.runner.explored());
         QCOMPARE(b.runner.explored()->raw, std::vector<QString>{"+PBSNKEXPLORE: ?"});
+        const ExploreAnswerPtr answer = b.runner.explored();
+        b.ok_and_pass();  // a later step republishes the very same answer, not a new one
+        QCOMPARE(b.runner.explored(), answer);
     }
 
     void a_failed_passphrase_step_never_shows_the_passphrase_data()
