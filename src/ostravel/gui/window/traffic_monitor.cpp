@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QStringList>
 #include <QVBoxLayout>
 
@@ -69,8 +70,13 @@ QString TrafficMonitor::text() const { return _view->toPlainText(); }
 
 void TrafficMonitor::_show_fresh(const std::vector<TrafficEntry>& fresh)
 {
-    for (const TrafficEntry& entry : fresh)
-        _offer_board(entry.key);
+    QSet<QString> offered;
+    for (const TrafficEntry& entry : fresh) {
+        if (!offered.contains(entry.key)) {
+            offered.insert(entry.key);
+            _offer_board(entry.key);
+        }
+    }
     if (_rename_boards()) {
         // The rebuilt view already holds the fresh entries, under the new name.
         _render(true);
