@@ -1,0 +1,137 @@
+// GUI-thread cost of the traffic monitor on a tick: one refresh over 16 boards that each
+// recorded 50 lines since the last one (collection alone, and collection with the view's
+// append), appending to a view already at its line limit, and a full rebuild from both full
+// buffers. Prints figures; asserts only what was done, never a time.
+
+#include "ostravel/gui/window/traffic_monitor.h"
+#include "traffic_rig.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+#include <algorithm>
+#include <numeric>
+
+using namespace ostravel;
+using namespace ostravel::gui;
+using namespace ostravel::test;
+
+namespace {
+
+constexpr int BOARDS = 16;
+constexpr int PER_TICK = 50;
+constexpr int TICKS = 200;
+
+struct Boards
+{
+    std::vector<std::shared_ptr<WrittenWorker>> workers;
+    WrittenRecords records;
+    BoardStatuses statuses;
+
+    Boards()
+    {
+        for (int i = 0; i < BOARDS; ++i) {
+            workers.push_back(std::make_shared<WrittenWorker>());
+            const QString serial = QStringLiteral("SER%1").arg(i);
+            records.push_back(board(serial, workers.back()));
+            statuses.set(serial, named(QStringLiteral("Board %1").arg(i)));
+        }
+    }
+    // What each board's worker records between two ticks: mostly polls, some operation traffic.
+    void tick()
+    {
+        for (const auto& worker : workers) {
+            worker->polls(PER_TICK - 5);
+            worker->add("tx", "AT+PBSRCCONF=0,CODE,\"hunter22\"");
+            worker->add("rx", "OK");
+            worker->add("tx", "AT+PBSRCSTART=0");
+            worker->add("rx", "+PBSRCSTART: 0,\"streaming\"");
+            worker->add("rx", "OK");
+        }
+    }
+};
+
+void report(const QString& what, std::vector<qint64> ns)
+{
+    std::sort(ns.begin(), ns.end());
+    const double mean = std::accumulate(ns.begin(), ns.end(), 0.0) / double(ns.size());
+    qInfo().noquote() << QStringLiteral("%1: %2 runs; mean %3 us, median %4 us, 90th percentile %5 us, max %6 us")
+                             .arg(what)
+                             .arg(ns.size())
+                             .arg(mean / 1000.0, 0, 'f', 1)
+                             .arg(double(ns[ns.size() / 2]) / 1000.0, 0, 'f', 1)
+                             .arg(double(ns[ns.size() * 9 / 10]) / 1000.0, 0, 'f', 1)
+                             .arg(double(ns.back()) / 1000.0, 0, 'f', 1);
+}
+
+}  // namespace
+
+class BenchTrafficMonitor : public QObject
+{
+    Q_OBJECT
+private slots:
+    void collection_over_sixteen_boards()
+    {
+        Boards boards;
+        TrafficLog log;
+        std::vector<qint64> ns;
+        QElapsedTimer timer;
+        size_t taken = 0;
+        for (int i = 0; i < TICKS; ++i) {
+            boards.tick();
+            timer.start();
+            taken += log.collect(boards.records, boards.statuses).size();
+            ns.push_back(timer.nsecsElapsed());
+        }
+        QCOMPARE(taken, size_t(TICKS) * BOARDS * PER_TICK);
+        report(QStringLiteral("collect, %1 boards x %2 records").arg(BOARDS).arg(PER_TICK), ns);
+    }
+
+    // The monitor shown, as the window's redraw refreshes it; after the first ticks every
+    // refresh appends to a view at its line limit.
+    void refresh_over_sixteen_boards()
+    {
+        Boards boards;
+        TrafficMonitor monitor;
+        monitor.resize(1000, 200);
+        monitor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+        monitor.refresh(boards.records, boards.statuses);
+        std::vector<qint64> ns;
+        QElapsedTimer timer;
+        for (int i = 0; i < TICKS; ++i) {
+            boards.tick();
+            timer.start();
+            monitor.refresh(boards.records, boards.statuses);
+            ns.push_back(timer.nsecsElapsed());
+        }
+        QCOMPARE(monitor.view()->blockCount(), LINE_LIMIT);
+        QCOMPARE(monitor.log().polls().size(), size_t(LINE_LIMIT));
+        report(QStringLiteral("refresh, %1 boards x %2 records, shown view").arg(BOARDS).arg(PER_TICK), ns);
+
+        // One board's single new line, appended to the full view.
+        std::vector<qint64> one;
+        for (int i = 0; i < TICKS; ++i) {
+            boards.workers.front()->add("tx", "AT");
+            timer.start();
+            monitor.refresh(boards.records, boards.statuses);
+            one.push_back(timer.nsecsElapsed());
+        }
+        QCOMPARE(monitor.view()->blockCount(), LINE_LIMIT);
+        report(QStringLiteral("refresh with one new line, full view"), one);
+
+        // A filter change rebuilds from both full buffers.
+        std::vector<qint64> rebuild;
+        for (int i = 0; i < 20; ++i) {
+            timer.start();
+            monitor.hide_polls_box()->toggle();
+            rebuild.push_back(timer.nsecsElapsed());
+        }
+        report(QStringLiteral("rebuild from %1 buffered entries").arg(2 * LINE_LIMIT), rebuild);
+    }
+};
+
+QTEST_MAIN(BenchTrafficMonitor)
+#include "bench_traffic_monitor.moc"
