@@ -1,0 +1,175 @@
+#include "ostravel/gui/window/status_bar.h"
+
+#include "ostravel/gui/theme/theme.h"
+#include "ostravel/strings.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace ostravel::window {
+
+namespace {
+
+QString colour_style(const char* token)
+{
+    return QStringLiteral("color: ") + theme::colour(QString::fromLatin1(token)) + u';';
+}
+
+// The whole message as a tooltip. Qt guesses whether a tooltip is rich text, so board text
+// is escaped inside an explicit rich-text paragraph and can never be taken for markup.
+QString tooltip_for(const QString& text)
+{
+    if (text.isEmpty())
+        return QString();
+    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+}
+
+// A menu entry shows "&" as a mnemonic marker unless it is doubled.
+QString menu_text(const QString& text)
+{
+    QString doubled = text;
+    return doubled.replace(u'&', QStringLiteral("&&"));
+}
+
+}  // namespace
+
+QString Message::display() const
+{
+    return strings::fill(strings::STATUS_MESSAGE, {{"board", board}, {"message", text}});
+}
+
+StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
+{
+    _message = new QLabel(this);
+    _message->setTextFormat(Qt::PlainText);
+    _message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    _retry = new QPushButton(QString::fromUtf8(strings::RETRY), this);
+    connect(_retry, &QPushButton::clicked, this, &StatusBar::_on_retry);
+
+    _unsaved = new QLabel(QString::fromUtf8(strings::STATUS_UNSAVED), this);
+    _unsaved->setTextFormat(Qt::PlainText);
+
+    _history_button = new QToolButton(this);
+    _history_button->setText(QString::fromUtf8(strings::STATUS_HISTORY_EMPTY));
+    _history_button->setToolTip(QString::fromUtf8(strings::STATUS_HISTORY_TIP));
+    _history_button->setPopupMode(QToolButton::InstantPopup);
+    _menu = new QMenu(_history_button);
+    _history_button->setMenu(_menu);
+
+    setObjectName(QStringLiteral("statusBar"));
+    setSizeGripEnabled(false);
+    addWidget(_message, 1);
+    addPermanentWidget(_retry);
+    addPermanentWidget(_unsaved);
+    addPermanentWidget(_history_button);
+    _retry->hide();
+    _unsaved->hide();
+}
+
+void StatusBar::note(const QString& key, const QString& board, const QString& text, const QString& style, bool retry,
+                     bool progress)
+{
+    const auto last = _last.find(key);
+    if (!text.isEmpty() && (last == _last.end() || last->second != text)) {
+        _current = Message{key, board, text, style};
+        if (!progress) {
+            _history.push_back(*_current);
+            while (_history.size() > std::size_t(HISTORY_LENGTH))
+                _history.pop_front();
+            _rebuild_menu();
+        }
+    }
+    _last[key] = text;
+    if (_current && _current->key == key)
+        _retry_offered = retry && _current->text == text;
+    _render();
+}
+
+void StatusBar::forget(const QString& key)
+{
+    _last.erase(key);
+    if (_current && _current->key == key)
+        _retry_offered = false;
+    _render();
+}
+
+void StatusBar::set_transient(const std::optional<QString>& text)
+{
+    if (text == _transient)
+        return;
+    _transient = text;
+    _render();
+}
+
+void StatusBar::set_unsaved(bool unsaved)
+{
+    _unsaved->setVisible(unsaved);
+    // Worked out on every call, so the mark follows a change of theme.
+    theme::style(_unsaved, colour_style("caution"));
+}
+
+QString StatusBar::message_text() const
+{
+    return _message->text();
+}
+
+QStringList StatusBar::history() const
+{
+    QStringList texts;
+    for (const Message& message : _history)
+        texts.append(message.display());
+    return texts;
+}
+
+bool StatusBar::retry_visible() const
+{
+    return !_retry->isHidden();
+}
+
+bool StatusBar::unsaved_visible() const
+{
+    return !_unsaved->isHidden();
+}
+
+void StatusBar::_render()
+{
+    QString text;
+    QString style;
+    if (_transient) {
+        text = *_transient;
+        style = colour_style("muted");
+    } else if (_current) {
+        text = _current->display();
+        style = _current->style;
+    }
+    if (_message->text() != text) {
+        _message->setText(text);
+        _message->setToolTip(tooltip_for(text));
+    }
+    theme::style(_message, style);
+    _retry->setVisible(_retry_offered && !_transient);
+}
+
+void StatusBar::_rebuild_menu()
+{
+    _menu->clear();
+    for (const Message& message : _history) {
+        QAction* entry = _menu->addAction(menu_text(message.display()));
+        entry->setEnabled(false);
+    }
+    _history_button->setText(
+        strings::fill(strings::STATUS_HISTORY, {{"count", QString::number(qsizetype(_history.size()))}}));
+}
+
+void StatusBar::_on_retry()
+{
+    if (_current)
+        emit retry_requested(_current->key);
+}
+
+}  // namespace ostravel::window

@@ -1,0 +1,300 @@
+#include "ostravel/gui/window/status_bar.h"
+
+#include "ostravel/gui/theme/theme.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+using ostravel::window::StatusBar;
+
+namespace {
+
+// One call of `note`; the board's shown name is its key.
+struct Note {
+    QString key;
+    QString text;
+    bool retry = false;
+    bool progress = false;
+};
+using Notes = QList<Note>;
+
+// The message line is the one label the user can select text in.
+QLabel* message_label(const StatusBar& bar)
+{
+    for (QLabel* label : bar.findChildren<QLabel*>()) {
+        if (label->textInteractionFlags() == Qt::TextSelectableByMouse)
+            return label;
+    }
+    return nullptr;
+}
+
+QLabel* unsaved_label(const StatusBar& bar)
+{
+    for (QLabel* label : bar.findChildren<QLabel*>()) {
+        if (label->text() == QString::fromUtf8("\u25cf Unsaved changes"))
+            return label;
+    }
+    return nullptr;
+}
+
+QStringList menu_entries(const StatusBar& bar)
+{
+    QStringList texts;
+    for (QAction* action : bar.history_button()->menu()->actions()) {
+        if (action->isEnabled())
+            texts.append("enabled: " + action->text());
+        else
+            texts.append(action->text());
+    }
+    return texts;
+}
+
+QString colour_css(const char* token)
+{
+    return "color: " + ostravel::theme::colour(token) + ";";
+}
+
+// Whether any pixel inside `area` of `image` is within a small distance of `colour`.
+bool shows_colour(const QImage& image, const QRect& area, const QColor& colour)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - colour.red()) + qAbs(c.green() - colour.green()) + qAbs(c.blue() - colour.blue()) < 40)
+                return true;
+        }
+    }
+    return false;
+}
+
+void save_screenshot(const QImage& image, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("OSTRAVEL_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        QVERIFY(image.save(QDir(dir).filePath(name)));
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Notes)
+
+class TestStatusBar : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { ostravel::theme::apply("mqt"); }
+
+    void starts_empty()
+    {
+        StatusBar bar;
+        QCOMPARE(bar.objectName(), QString("statusBar"));
+        QVERIFY(!bar.isSizeGripEnabled());
+        QCOMPARE(bar.message_text(), QString());
+        QCOMPARE(message_label(bar)->toolTip(), QString());
+        QVERIFY(!bar.retry_visible());
+        QVERIFY(!bar.unsaved_visible());
+        QCOMPARE(bar.history_button()->text(), QString("History"));
+        QCOMPARE(bar.history_button()->toolTip(), QString("The last six messages, from every board, newest last"));
+        QCOMPARE(bar.history_button()->popupMode(), QToolButton::InstantPopup);
+        QVERIFY(menu_entries(bar).isEmpty());
+        QCOMPARE(bar.history(), QStringList());
+        QCOMPARE(bar.retry_button()->text(), QString("Retry"));
+    }
+
+    void notes_data()
+    {
+        QTest::addColumn<Notes>("notes");
+        QTest::addColumn<QStringList>("lines");  // the line after each note
+        QTest::addColumn<QStringList>("history");
+        QTest::addColumn<bool>("retry");
+
+        QTest::newRow("an empty text for a new key shows nothing")
+            << Notes{{"A", ""}} << QStringList{""} << QStringList{} << false;
+        QTest::newRow("a repeated text is taken once")
+            << Notes{{"A", "scanning"}, {"A", "scanning"}} << QStringList{"A: scanning", "A: scanning"}
+            << QStringList{"A: scanning"} << false;
+        QTest::newRow("an unchanged text does not take the line back")
+            << Notes{{"A", "saved"}, {"B", "failed"}, {"A", "saved"}}
+            << QStringList{"A: saved", "B: failed", "B: failed"} << QStringList{"A: saved", "B: failed"} << false;
+        QTest::newRow("an empty text makes the same text new again")
+            << Notes{{"A", "saved"}, {"A", ""}, {"A", "saved"}} << QStringList{"A: saved", "A: saved", "A: saved"}
+            << QStringList{"A: saved", "A: saved"} << false;
+        QTest::newRow("the history keeps the newest six")
+            << Notes{{"A", "1"}, {"B", "2"}, {"A", "3"}, {"B", "4"}, {"A", "5"}, {"B", "6"}, {"A", "7"}}
+            << QStringList{"A: 1", "B: 2", "A: 3", "B: 4", "A: 5", "B: 6", "A: 7"}
+            << QStringList{"B: 2", "A: 3", "B: 4", "A: 5", "B: 6", "A: 7"} << false;
+        QTest::newRow("progress shows, stays out of the history, still offers Retry")
+            << Notes{{"A", "failed"}, {"A", "step 2 of 5", true, true}} << QStringList{"A: failed", "A: step 2 of 5"}
+            << QStringList{"A: failed"} << true;
+        QTest::newRow("a stale note of another key leaves Retry as it was")
+            << Notes{{"B", "idle"}, {"A", "failed", true}, {"B", "idle"}}
+            << QStringList{"B: idle", "A: failed", "A: failed"} << QStringList{"B: idle", "A: failed"} << true;
+        QTest::newRow("a newer text of another key takes the line and Retry goes")
+            << Notes{{"A", "failed", true}, {"B", "done"}} << QStringList{"A: failed", "B: done"}
+            << QStringList{"A: failed", "B: done"} << false;
+        QTest::newRow("an empty text of the shown key withdraws Retry")
+            << Notes{{"A", "failed", true}, {"A", "", true}} << QStringList{"A: failed", "A: failed"}
+            << QStringList{"A: failed"} << false;
+        QTest::newRow("Retry needs the shown text")
+            << Notes{{"A", "failed", true}, {"A", "failed again", false}, {"A", "failed again", true}}
+            << QStringList{"A: failed", "A: failed again", "A: failed again"}
+            << QStringList{"A: failed", "A: failed again"} << true;
+    }
+    void notes()
+    {
+        QFETCH(Notes, notes);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, history);
+        QFETCH(bool, retry);
+        StatusBar bar;
+        QStringList shown;
+        for (const Note& n : notes) {
+            bar.note(n.key, n.key, n.text, QString(), n.retry, n.progress);
+            shown.append(bar.message_text());
+        }
+        QCOMPARE(shown, lines);
+        QCOMPARE(bar.history(), history);
+        QCOMPARE(menu_entries(bar), history);
+        QCOMPARE(bar.history_button()->text(),
+                 history.isEmpty() ? QString("History") : QString("History (%1)").arg(history.size()));
+        QCOMPARE(bar.retry_visible(), retry);
+        QCOMPARE(message_label(bar)->toolTip().isEmpty(), bar.message_text().isEmpty());
+    }
+
+    void retry_follows_transient_and_forget()
+    {
+        StatusBar bar;
+        QSignalSpy asked(&bar, &StatusBar::retry_requested);
+        bar.retry_button()->click();  // nothing was ever noted
+        QCOMPARE(asked.count(), 0);
+
+        bar.note("A", "Alpha", "failed", "color: #b03030;", true);
+        QVERIFY(bar.retry_visible());
+        bar.set_transient(QString("Alpha: reading the board\u2026"));
+        QVERIFY(!bar.retry_visible());
+        QCOMPARE(bar.message_text(), QString("Alpha: reading the board\u2026"));
+        QCOMPARE(message_label(bar)->styleSheet(), colour_css("muted"));
+        bar.set_transient(std::nullopt);
+        QVERIFY(bar.retry_visible());
+        QCOMPARE(bar.message_text(), QString("Alpha: failed"));
+        QCOMPARE(message_label(bar)->styleSheet(), QString("color: #b03030;"));
+
+        bar.retry_button()->click();
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(asked.takeFirst().at(0).toString(), QString("A"));
+
+        bar.forget("B");  // never noted: only renders
+        QVERIFY(bar.retry_visible());
+        bar.forget("A");
+        QVERIFY(!bar.retry_visible());
+        QCOMPARE(bar.message_text(), QString("Alpha: failed"));
+        QCOMPARE(bar.history(), QStringList{"Alpha: failed"});
+        // Forgotten, the same text counts as new.
+        bar.note("A", "Alpha", "failed", "color: #b03030;", true);
+        QCOMPARE(bar.history(), QStringList({"Alpha: failed", "Alpha: failed"}));
+        QVERIFY(bar.retry_visible());
+
+        // An empty transient (not none) blanks the line and still hides Retry.
+        bar.set_transient(QString());
+        QCOMPARE(bar.message_text(), QString());
+        QCOMPARE(message_label(bar)->toolTip(), QString());
+        QVERIFY(!bar.retry_visible());
+        bar.set_transient(QString());
+        QCOMPARE(bar.message_text(), QString());
+        QVERIFY(!bar.retry_visible());
+    }
+
+    void unsaved_mark_and_theme_change()
+    {
+        StatusBar bar;
+        bar.set_unsaved(true);
+        QVERIFY(bar.unsaved_visible());
+        QCOMPARE(unsaved_label(bar)->styleSheet(), colour_css("caution"));
+        bar.note("A", "Alpha", "done", "color: #123456;", false);
+
+        ostravel::theme::apply("mqt-light");
+        const QString light_caution = colour_css("caution");
+        bar.set_unsaved(true);
+        QCOMPARE(unsaved_label(bar)->styleSheet(), light_caution);
+        bar.set_transient(QString("busy"));
+        QCOMPARE(message_label(bar)->styleSheet(), colour_css("muted"));
+        bar.set_transient(std::nullopt);
+        QCOMPARE(message_label(bar)->styleSheet(), QString("color: #123456;"));
+        bar.set_unsaved(false);
+        QVERIFY(!bar.unsaved_visible());
+        ostravel::theme::apply("mqt");
+        QVERIFY(colour_css("caution") != light_caution);
+    }
+
+    void board_text_shows_as_typed()
+    {
+        StatusBar bar;
+        const QString board = "<b>Hall</b> & Co";
+        bar.note("A", board, "<i>done</i>", QString(), false);
+        const QString display = board + ": <i>done</i>";
+        QLabel* label = message_label(bar);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->text(), display);
+        QVERIFY(Qt::mightBeRichText(label->toolTip()));
+        QVERIFY(label->toolTip().contains(display.toHtmlEscaped()));
+        QVERIFY(!label->toolTip().contains("<b>"));
+        QCOMPARE(menu_entries(bar), QStringList{"<b>Hall</b> && Co: <i>done</i>"});
+        QCOMPARE(bar.history(), QStringList{display});
+    }
+
+    void screenshot()
+    {
+        QMainWindow window;
+        auto* bar = new StatusBar;
+        window.setStatusBar(bar);
+        window.setCentralWidget(new QWidget);
+        window.resize(760, 120);
+        bar->note("A", "Hall B (E1A2)", "Start the broadcast: done", QString(), false);
+        bar->note("B", "Stage (F00D)", "\u26a0 Set the broadcast name: the board answered ERROR", colour_css("alert"),
+                  true);
+        bar->set_unsaved(true);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const QImage shot = window.grab().toImage();
+        save_screenshot(shot, "status_bar.png");
+        QCOMPARE(shot.size(), window.size() * window.devicePixelRatio());
+        QVERIFY(bar->height() >= bar->retry_button()->sizeHint().height());
+        QCOMPARE(bar->history_button()->text(), QString("History (2)"));
+
+        // Left to right at the right end: Retry, the unsaved mark, History; the line before them.
+        QLabel* line = message_label(*bar);
+        QLabel* mark = unsaved_label(*bar);
+        const auto x_of = [&](QWidget* w) { return w->mapTo(&window, QPoint(0, 0)).x(); };
+        QVERIFY(x_of(line) < x_of(bar->retry_button()));
+        QVERIFY(x_of(bar->retry_button()) < x_of(mark));
+        QVERIFY(x_of(mark) < x_of(bar->history_button()));
+        const auto area = [&](QWidget* w) { return QRect(w->mapTo(&window, QPoint(0, 0)), w->size()); };
+        QVERIFY(shows_colour(shot, area(line), QColor(ostravel::theme::colour("alert"))));
+        QVERIFY(shows_colour(shot, area(mark), QColor(ostravel::theme::colour("caution"))));
+        // The History menu as it drops down: the two messages, newest last, readable but disabled.
+        QMenu* menu = bar->history_button()->menu();
+        menu->popup(bar->history_button()->mapToGlobal(QPoint(0, 0)));
+        QTRY_VERIFY(menu->isVisible());
+        const QImage dropped = menu->grab().toImage();
+        save_screenshot(dropped, "status_bar_history.png");
+        QCOMPARE(menu->actions().size(), 2);
+        QVERIFY(dropped.width() > bar->fontMetrics().horizontalAdvance(menu->actions().last()->text()));
+        menu->hide();
+
+        // A long message is cut at the label's width instead of widening the window.
+        bar->note("C", "Long", QString(400, u'x'), QString(), false);
+        QCOMPARE(window.width(), 760);
+    }
+};
+
+QTEST_MAIN(TestStatusBar)
+#include "tst_status_bar.moc"
