@@ -200,12 +200,7 @@ SourceSettings ConfigDialog::settings() const
 
 QString ConfigDialog::_caption(int subgroup, const BoardStatus* status, bool split)
 {
-    const StreamStatus* entry = nullptr;
-    if (status) {
-        const auto found = status->streams.find(subgroup);
-        if (found != status->streams.end())
-            entry = &found->second;
-    }
+    const StreamStatus* entry = stream_entry(status, subgroup);
     std::optional<bool> read_split;
     if (status && status->subgroup_count)
         read_split = *status->subgroup_count == 2;

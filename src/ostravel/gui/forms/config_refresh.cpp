@@ -161,12 +161,7 @@ void ConfigDialog::_offer_subgroups(const BoardStatus* status, std::optional<boo
 
 void ConfigDialog::_show_stream(int subgroup, const BoardStatus* status, bool split)
 {
-    const StreamStatus* entry = nullptr;
-    if (status) {
-        const auto found = status->streams.find(subgroup);
-        if (found != status->streams.end())
-            entry = &found->second;
-    }
+    const StreamStatus* entry = stream_entry(status, subgroup);
     const QString caption = _caption(subgroup, status, split);
     if (_captions[subgroup]->text() != caption)
         _captions[subgroup]->setText(caption);

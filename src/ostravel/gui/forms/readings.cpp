@@ -27,4 +27,12 @@ QString _placeholder(const Reading* reading)
     return QString();
 }
 
+const StreamStatus* stream_entry(const BoardStatus* status, int subgroup)
+{
+    if (!status)
+        return nullptr;
+    const auto found = status->streams.find(subgroup);
+    return found == status->streams.end() ? nullptr : &found->second;
+}
+
 }  // namespace ostravel::forms

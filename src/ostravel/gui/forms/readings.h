@@ -26,4 +26,7 @@ bool _understood(const Reading* reading);
 std::optional<QString> _text_value(const Reading* reading);
 QString _placeholder(const Reading* reading);
 
+// The readings of one subgroup, or null without a status or before the subgroup was read.
+const StreamStatus* stream_entry(const BoardStatus* status, int subgroup);
+
 }  // namespace ostravel::forms
