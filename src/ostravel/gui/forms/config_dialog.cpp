@@ -47,6 +47,8 @@ ConfigDialog::ConfigDialog(const QString& key, QWidget* parent) : QDialog(parent
     _encrypted = new QCheckBox(text(strings::ENCRYPTED));
 
     _code = new QLineEdit;
+    // The board's passphrase is loaded into this field: it is edited, never shown.
+    _code->setEchoMode(QLineEdit::Password);
     _code->setFixedWidth(220);
     _code->setPlaceholderText(strings::fill(text(strings::PASSPHRASE_PLACEHOLDER),
                                             {{QStringLiteral("rule"), versions::passphrase_length_hint(std::nullopt)}}));

@@ -73,6 +73,8 @@ private slots:
         QVERIFY(!form.code_field()->isEnabled());
         QCOMPARE(form.code_field()->placeholderText(), QString("Passphrase (exactly 16 characters)"));
         QCOMPARE(form.code_field()->width(), 220);
+        // The passphrase the board reports is loaded here: it is never shown.
+        QCOMPARE(form.code_field()->echoMode(), QLineEdit::Password);
         QCOMPARE(form.identifier_field()->maxLength(), 6);
         QCOMPARE(form.identifier_field()->width(), 100);
         QCOMPARE(form.identifier_field()->placeholderText(), UNREAD);

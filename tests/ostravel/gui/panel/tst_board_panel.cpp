@@ -264,6 +264,7 @@ private slots:
         const Broadcast hall("Hall", "00BEEF", true, "C0:FF:EE:00:00:01", "random", "1");
         panel.found_selector()->addItem("Hall (encrypted)", QVariant::fromValue(hall));
         panel.sink_passphrase_field()->setText(" code ");
+        QCOMPARE(panel.sink_passphrase_field()->echoMode(), QLineEdit::Password);
         listener_form->choose(2, "deu");
         Requests requests(panel);
 
