@@ -82,6 +82,12 @@ private:
 
 }  // namespace
 
+qint64 SerialLine::now_ms() const
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 std::unique_ptr<SerialLine> serial_port_line(const QString& device)
 {
     return std::make_unique<SerialPortLine>(device);

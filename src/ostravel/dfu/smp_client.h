@@ -9,8 +9,10 @@
 
 #include <QCborMap>
 
+#include <functional>
 #include <memory>
 #include <set>
+#include <stdexcept>
 
 namespace ostravel::dfu {
 
@@ -26,6 +28,14 @@ struct SmpTimeouts {
 inline constexpr int FALLBACK_RECEIVE_BUFFER = 512;
 // Smaller advertised buffers are taken for a bad answer: no useful chunk fits in them.
 inline constexpr int SMALLEST_RECEIVE_BUFFER = 128;
+// How often a wait looks at the stop test, so that a stop ends it within about this long.
+inline constexpr Milliseconds STOP_CHECK{20};
+
+// A wait ended because the client was told to stop: no failure of the board or the line.
+class WaitStopped : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class SmpClient {
 public:
@@ -35,6 +45,9 @@ public:
     SmpClient& operator=(const SmpClient&) = delete;
 
     const SmpTimeouts& timeouts() const { return _timeouts; }
+    // Asked during every wait (to open the line, for an answer); true ends the wait at once
+    // with WaitStopped.
+    void stop_when(std::function<bool()> stop) { _stop = std::move(stop); }
 
     // Opens the line, trying again until the connect time is over; then throws SmpTimeout. A
     // line that opens but cannot be set up throws SystemIoFailure at once.
@@ -55,9 +68,11 @@ public:
 
 private:
     SmpMessage await_answer(const SmpHeader& sent, Milliseconds answer_timeout);
+    void stop_if_asked() const;
 
     std::unique_ptr<SerialLine> _line;
     SmpTimeouts _timeouts;
+    std::function<bool()> _stop;
     FrameDecoder _decoder;
     bool _open = false;
     std::uint8_t _next_sequence = 0;
