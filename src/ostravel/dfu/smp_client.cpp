@@ -89,13 +89,22 @@ void SmpClient::close() noexcept
 SmpMessage SmpClient::request(SmpOp op, std::uint16_t group, std::uint8_t command,
                               const QCborMap& body, Milliseconds answer_timeout)
 {
+    return request(
+        op, group, command, [&body](const SmpHeader& header) { return encode_message(header, body); },
+        answer_timeout);
+}
+
+SmpMessage SmpClient::request(SmpOp op, std::uint16_t group, std::uint8_t command, const MessageWriter& write,
+                              Milliseconds answer_timeout)
+{
     SmpHeader header;
     header.op = op;
     header.group = group;
     header.command = command;
     header.sequence = _next_sequence++;
     _expired.erase(header.sequence);
-    const QByteArray frames = encode_frames(encode_message(header, body));
+    const QByteArray message = write(header);
+    const QByteArray frames = encode_frames(message);
     try {
         _line->write(frames, _timeouts.write);
     } catch (const LineError& error) {
@@ -160,7 +169,7 @@ int SmpClient::receive_buffer()
 {
     SmpMessage answer;
     try {
-        answer = request(SmpOp::Read, OS_GROUP, OS_PARAMETERS_COMMAND, {}, _timeouts.answer);
+        answer = request(SmpOp::Read, OS_GROUP, OS_PARAMETERS_COMMAND, QCborMap(), _timeouts.answer);
     } catch (const SmpTimeout&) {
         qCInfo(lcSmp) << "the board did not answer the parameters query; chunks are sized for"
                       << FALLBACK_RECEIVE_BUFFER << "bytes";

@@ -58,6 +58,11 @@ public:
     // Sends one request and gives its answer, waiting at most `answer_timeout` for it.
     SmpMessage request(SmpOp op, std::uint16_t group, std::uint8_t command, const QCborMap& body,
                        Milliseconds answer_timeout);
+    // The same for a message the caller writes: given the request's header (its sequence number
+    // set), it returns the whole SMP message with the header's length filled in.
+    using MessageWriter = std::function<QByteArray(const SmpHeader& header)>;
+    SmpMessage request(SmpOp op, std::uint16_t group, std::uint8_t command, const MessageWriter& write,
+                       Milliseconds answer_timeout);
 
     // The board's receive buffer in bytes from the parameters query; the fallback when the
     // board does not support the query, answers it with an error or stays silent.
