@@ -54,7 +54,6 @@ int count_system_calls()
     attr.size = sizeof attr;
     attr.type = PERF_TYPE_TRACEPOINT;
     attr.config = id.readAll().trimmed().toULongLong();
-    attr.sample_period = 1;
     return int(syscall(SYS_perf_event_open, &attr, 0, -1, -1, PERF_FLAG_FD_CLOEXEC));
 }
 
@@ -205,7 +204,7 @@ private slots:
     {
         QTest::addColumn<int>("buffer");
         QTest::addColumn<SmpParameters>("parameters");
-        // A stock bootloader does not advertise its buffer: the client falls back to 512 bytes.
+        // A board that does not advertise its buffer gets chunks sized for 512 bytes.
         QTest::newRow("512, not advertised") << 512 << SmpParameters::NotSupported;
         QTest::newRow("1024, advertised") << 1024 << SmpParameters::Advertised;
     }
