@@ -13,8 +13,9 @@ bool is_ascii_digit(const QString& text, qsizetype at)
     return at < text.size() && text.at(at) >= u'0' && text.at(at) <= u'9';
 }
 
-// One number at `at`: a lone 0, or a digit 1 to 9 and every ASCII digit after it.
-std::optional<std::uint64_t> read_number(const QString& text, qsizetype& at)
+// One number at `at`: a lone 0, or a digit 1 to 9 and every ASCII digit after it. Absent when
+// there is none, and also when it is too large for 64 bits, which `too_large` then tells.
+std::optional<std::uint64_t> read_number(const QString& text, qsizetype& at, bool* too_large = nullptr)
 {
     if (!is_ascii_digit(text, at))
         return std::nullopt;
@@ -26,8 +27,11 @@ std::optional<std::uint64_t> read_number(const QString& text, qsizetype& at)
     constexpr auto limit = std::numeric_limits<std::uint64_t>::max();
     while (is_ascii_digit(text, at)) {
         const auto digit = std::uint64_t(text.at(at).unicode() - u'0');
-        if (value > (limit - digit) / 10)
+        if (value > (limit - digit) / 10) {
+            if (too_large)
+                *too_large = true;
             return std::nullopt;
+        }
         value = value * 10 + digit;
         ++at;
     }
@@ -87,10 +91,15 @@ std::optional<Version> parse_version(const std::optional<QString>& text)
     version.major = *major;
     version.minor = *minor;
     // The patch is optional: one that cannot be taken whole is dropped, and then the minor
-    // number must be the last number of the version.
+    // number must be the last number of the version. A patch that is there but too large is
+    // no version at all, as a major or minor number would be: reading it as absent would make
+    // a release older than it is.
     if (at < stripped.size() && stripped.at(at) == u'.') {
         qsizetype after = at + 1;
-        const auto patch = read_number(stripped, after);
+        bool too_large = false;
+        const auto patch = read_number(stripped, after, &too_large);
+        if (too_large)
+            return std::nullopt;
         if (patch && !is_ascii_digit(stripped, after)) {
             version.patch = *patch;
             at = after;

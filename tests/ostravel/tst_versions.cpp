@@ -71,6 +71,9 @@ private slots:
         row("non-ASCII digit ends the minor", QString::fromUtf16(u"1.2\u0663"), Version{1, 2, 0});
         row("largest number", QString("18446744073709551615.0"), Version{18446744073709551615ULL, 0, 0});
         row("number too large", QString("18446744073709551616.0"), none);
+        row("minor too large", QString("1.99999999999999999999"), none);
+        row("patch too large", QString("1.2.99999999999999999999"), none);
+        row("largest patch", QString("1.2.18446744073709551615"), Version{1, 2, 18446744073709551615ULL});
     }
     void parse_version()
     {

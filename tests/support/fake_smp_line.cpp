@@ -46,6 +46,7 @@ public:
                 link._pending.push_back({reply.bytes, link._now + reply.delay_ms});
             link._stopped = out.stop_reading;
             link._hung_up = out.hang_up;
+            link._babbling = link._babbling || out.babble;
             requests = ++link._requests;
             call = link._on_request;
         }
@@ -63,6 +64,11 @@ public:
             FakeSmpLink& link = *_link;
             if (link._pending.empty() && link._hung_up)
                 throw LineError("Input/output error", false);
+            if (link._babbling && (link._pending.empty() || link._pending.front().ready_at > link._now + 1)) {
+                // A console line every millisecond, for as long as the client reads.
+                link._now += 1;
+                return FakeSmpServer::console_line(++link._console_lines);
+            }
             if (link._pending.empty() || link._pending.front().ready_at > link._now + timeout.count()) {
                 link._now += timeout.count();
                 return {};
@@ -85,6 +91,8 @@ public:
             _link->_closed = true;
         _link->_open = false;
     }
+
+    qint64 now_ms() const override { return _link->now_ms(); }
 
 private:
     std::shared_ptr<FakeSmpLink> _link;

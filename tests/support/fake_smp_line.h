@@ -63,6 +63,8 @@ private:
     bool _closed = false;
     bool _stopped = false;
     bool _hung_up = false;
+    bool _babbling = false;
+    int _console_lines = 0;
     int _answers = 0;
     std::function<void()> _on_open;
     std::function<void(int)> _on_answer;

@@ -63,7 +63,9 @@ void FakeSmpPort::stop_reading()
 
 void FakeSmpPort::run()
 {
+    constexpr auto BABBLE_EVERY = std::chrono::milliseconds(2);
     std::deque<Scheduled> scheduled;
+    bool babbling = false;
     while (!_quit.load()) {
         int wait_ms = -1;
         if (!scheduled.empty()) {
@@ -71,6 +73,8 @@ void FakeSmpPort::run()
                 scheduled.front().due - Clock::now());
             wait_ms = int(std::max<qint64>(0, left.count()));
         }
+        if (babbling)
+            wait_ms = wait_ms < 0 ? int(BABBLE_EVERY.count()) : std::min(wait_ms, int(BABBLE_EVERY.count()));
         const bool reading = !_stopped.load() && !_hung_up.load();
         pollfd fds[2] = {{_wake[0], POLLIN, 0}, {reading ? _pty.fd() : -1, POLLIN, 0}};
         ::poll(fds, 2, wait_ms);
@@ -93,7 +97,12 @@ void FakeSmpPort::run()
             }
             if (out.stop_reading)
                 stop_reading();
+            babbling = babbling || out.babble;
         }
+        // Only while the program takes the lines in, so that the board never blocks on a full
+        // terminal.
+        if (babbling && !_hung_up.load() && _pty.unread_by_program() < 4096)
+            _pty.write(FakeSmpServer::console_line(++_console_lines));
         while (!scheduled.empty() && scheduled.front().due <= Clock::now()) {
             _pty.write(scheduled.front().bytes);
             scheduled.pop_front();

@@ -2,7 +2,8 @@
 // A FakeSmpServer behind a pseudo-terminal, run by a thread of its own, for tests that upload
 // through the real serial-port code. It carries out the server's delays on the wall clock,
 // hangs up by closing its side, and stops reading by suspending the device end's output, so
-// that the program's writes stall as they do on a board that stopped taking bytes. Every
+// that the program's writes stall as they do on a board that stopped taking bytes. A babbling
+// board writes a console line every few milliseconds while the program takes them in. Every
 // byte it receives is kept.
 
 #include "support/fake_smp_server.h"
@@ -37,6 +38,8 @@ public:
     qint64 bytes_received() const;
     bool hung_up() const { return _hung_up.load(); }
     bool stopped_reading() const { return _stopped.load(); }
+    // Console lines written so far by a babbling board.
+    int console_lines() const { return _console_lines.load(); }
 
 private:
     void run();
@@ -51,6 +54,7 @@ private:
     std::atomic<bool> _stopped{false};
     std::atomic<bool> _hung_up{false};
     std::atomic<bool> _quit{false};
+    std::atomic<int> _console_lines{0};
     std::thread _thread;
 };
 

@@ -70,7 +70,7 @@ FakeSmpServer::Output FakeSmpServer::receive(const QByteArray& bytes)
             continue;
         }
         take_packet(item.message, out);
-        if (out.hang_up || out.stop_reading)
+        if (out.hang_up || out.stop_reading || out.babble)
             break;
     }
     return out;
@@ -120,6 +120,9 @@ void FakeSmpServer::take_write(const SmpMessage& request, Output& out)
         out.hang_up = true;
         return;
     case Fault::Silent:
+        return;
+    case Fault::Babbles:
+        out.babble = true;
         return;
     case Fault::ErrorV1:
         body = rc_only(_fault.rc.value_or(1));
@@ -205,6 +208,11 @@ QByteArray FakeSmpServer::frames(const SmpHeader& request, const QCborMap& body,
     header.length = std::uint16_t(payload.size());
     const QByteArray message = encode_header(header) + payload;
     return bad_crc ? frames_with_bad_crc(message) : encode_frames(message);
+}
+
+QByteArray FakeSmpServer::console_line(int n)
+{
+    return "[00:00:" + QByteArray::number(n).rightJustified(6, '0') + "] <inf> app: still waiting for the host\r\n";
 }
 
 QByteArray FakeSmpServer::image(int number) const

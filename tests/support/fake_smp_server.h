@@ -48,6 +48,7 @@ enum class SmpFault {
     RepeatOffset,   // keeps answering the offset it had reached, taking nothing more
     LagOneChunk,    // keeps each chunk but answers the offset before it, once
     Silent,         // answers nothing more
+    Babbles,        // answers nothing more and writes console text without end
     StopReading,    // answers, then takes no more bytes from the line
     HangUp,         // hangs up instead of answering
 };
@@ -71,12 +72,15 @@ public:
         std::vector<Reply> replies;
         bool stop_reading = false;
         bool hang_up = false;
+        bool babble = false;  // from now on, console lines without end (console_line)
     };
 
     explicit FakeSmpServer(SmpBoardSettings settings = {}, SmpFaultPlan fault = {});
 
     // Takes bytes written by the client and gives what the board does about them.
     Output receive(const QByteArray& bytes);
+    // The `n`th line of console text a babbling board writes: no SMP frame.
+    static QByteArray console_line(int n);
 
     // The bytes the board holds of an image, in order.
     QByteArray image(int number) const;

@@ -41,28 +41,34 @@ QByteArray LineFramer::take_rest()
 }
 
 void read_response(SerialIo& port, ReadResult& result, double timeout,
-                   const std::function<bool()>& abort)
+                   const std::function<bool()>& abort, const QByteArray& already)
 {
     using Clock = std::chrono::steady_clock;
     result = ReadResult{};
     LineFramer framer;
     const auto deadline = Clock::now() + std::chrono::duration<double>(timeout);
+    // True once a final line has ended the answer.
+    const auto take = [&](const QByteArray& chunk) {
+        framer.append(chunk);
+        while (std::optional<QByteArray> line = framer.next_line()) {
+            result.lines.push_back(*line);
+            if (is_final(*line)) {
+                result.final = *line;
+                result.unframed = framer.take_rest();
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!already.isEmpty() && take(already))
+        return;
     try {
         while (Clock::now() < deadline) {
             if (abort && abort())
                 break;
             const QByteArray chunk = port.read(READ_CHUNK);
-            if (chunk.isEmpty())
-                continue;
-            framer.append(chunk);
-            while (std::optional<QByteArray> line = framer.next_line()) {
-                result.lines.push_back(*line);
-                if (is_final(*line)) {
-                    result.final = *line;
-                    result.unframed = framer.take_rest();
-                    return;
-                }
-            }
+            if (!chunk.isEmpty() && take(chunk))
+                return;
         }
     } catch (const SerialError&) {
         result.unframed = framer.take_rest();

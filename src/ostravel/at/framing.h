@@ -50,8 +50,9 @@ struct ReadResult
 // before each read, so the wait may exceed it by one port read time-out), or until `abort`
 // returns true (tested before each read). Without a final line, an unfinished last line becomes
 // the last element of `lines`. A port failure (SerialError) propagates; `result` then holds what
-// was read before it. A time-out of zero or less reads nothing.
+// was read before it. A time-out of zero or less reads nothing. `already` holds bytes read
+// earlier that begin the answer; they are taken before anything is read.
 void read_response(SerialIo& port, ReadResult& result, double timeout = RESPONSE_TIMEOUT,
-                   const std::function<bool()>& abort = {});
+                   const std::function<bool()>& abort = {}, const QByteArray& already = {});
 
 }  // namespace ostravel::at

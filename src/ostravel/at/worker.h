@@ -41,6 +41,12 @@ inline constexpr double ECHO_RESTORE_TIMEOUT = 0.5;
 inline constexpr std::array<const char*, 3> ECHO_RESETTING{"AT+REBOOT", "AT+CONFDEF", "AT+DFU"};
 // From this many unanswered commands on, closing sends no "ATE1".
 inline constexpr int ECHO_RESTORE_SILENCE = 2;
+// A command that timed out may still be answered. Before the next command the worker waits for
+// the line to be quiet this long (and no longer than the most below) and discards what came;
+// the next command's first final line is taken as the late answer when more follows it within
+// the same quiet time.
+inline constexpr double LATE_ANSWER_QUIET = 0.25;
+inline constexpr double LATE_ANSWER_SETTLE_MAX = 0.75;
 
 enum class WorkerState { Connecting, Connected, Unresponsive, Dead };
 enum class DeathReason { Closed, Disconnected };

@@ -138,6 +138,8 @@ void WorkerCore::execute(QueuedCommand& cmd, bool counted)
     bool written = false;
     ReadResult result;
     try {
+        if (answer_owed)
+            settle_late_answer();
         drain(std::nullopt);
         if (const std::optional<QString> refusal = unsendable(cmd.text)) {
             cmd.future.fail(CommandError::encoding(*refusal));
@@ -152,7 +154,13 @@ void WorkerCore::execute(QueuedCommand& cmd, bool counted)
             cmd.future.resolve(std::nullopt);
             return;
         }
-        read_response(*port, result, cmd.timeout, [this] { return closing.load(); });
+        const auto stop = [this] { return closing.load(); };
+        const double sent_at = monotonic_now();
+        read_response(*port, result, cmd.timeout, stop);
+        if (result.final && answer_owed) {
+            answer_owed = false;
+            take_own_answer(result, cmd.timeout - (monotonic_now() - sent_at));
+        }
         for (const QByteArray& line : result.lines)
             record("rx", wire_text(line), cmd.poll);
         record_unframed(result.unframed);
@@ -191,6 +199,7 @@ void WorkerCore::time_out(QueuedCommand& cmd, bool heard_anything)
         cmd.future.fail(CommandError::cancelled());
         return;
     }
+    answer_owed = true;
     if (heard_anything) {
         set_silence(std::nullopt);
     } else {
@@ -208,10 +217,7 @@ void WorkerCore::drain(std::optional<double> deadline)
     QByteArray kept;
     qint64 unrecorded = 0;
     const auto go_on = [&] { return deadline ? monotonic_now() < *deadline : !closing.load(); };
-    const auto record_kept = [&] {
-        if (!kept.isEmpty())
-            record("drop", drop_text(kept, unrecorded), false);
-    };
+    const auto record_kept = [&] { record_drop(kept, unrecorded); };
     try {
         qint64 waiting = 0;
         while (go_on() && (waiting = port->bytes_waiting()) > 0) {
@@ -258,6 +264,12 @@ void WorkerCore::record(const QString& direction, const QString& text, bool poll
     } catch (...) {
         // The record is kept; a failing log must not disturb the board's traffic.
     }
+}
+
+void WorkerCore::record_drop(const QByteArray& kept, qint64 unrecorded)
+{
+    if (!kept.isEmpty())
+        record("drop", drop_text(kept, unrecorded), false);
 }
 
 void WorkerCore::record_unframed(const QByteArray& bytes)

@@ -60,6 +60,8 @@ struct WorkerCore
 
     Transcript transcript{TRANSCRIPT_MAX};
     bool echo_reset = false;  // the worker's thread only
+    // A command timed out and its answer has not been seen since; the worker's thread only.
+    bool answer_owed = false;
 
     // The thread body: drain, connect, serve until stopped or the port fails, then finish.
     void run();
@@ -71,7 +73,11 @@ private:
     void execute(QueuedCommand& cmd, bool counted);
     void answer(QueuedCommand& cmd, const struct ReadResult& result);
     void time_out(QueuedCommand& cmd, bool heard_anything);
+    void record_drop(const QByteArray& kept, qint64 unrecorded);
     void drain(std::optional<double> deadline);
+    // In worker_settle.cpp: keeping a late answer from settling the next command.
+    void settle_late_answer();
+    void take_own_answer(struct ReadResult& result, double timeout);
     void restore_echo();
     void record(const QString& direction, const QString& text, bool poll);
     void record_unframed(const QByteArray& bytes);

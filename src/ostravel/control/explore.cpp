@@ -79,8 +79,11 @@ std::optional<QString> describe_explore_problem(const Broadcast& broadcast, bool
 {
     if (!broadcast.le_address || !broadcast.le_address_type || !broadcast.adv_set_id)
         return QString(strings::EXPLORE_NO_ADDRESS);
+    // A double quote would end the quoted address early; a control character is one the board
+    // cannot take at all.
     if (!sendable_number(*broadcast.le_address_type) || !sendable_number(*broadcast.adv_set_id)
-        || broadcast.le_address->contains(u'"') || describe_identifier_problem(broadcast.source_id))
+        || broadcast.le_address->contains(u'"') || _has_control_characters(*broadcast.le_address)
+        || describe_identifier_problem(broadcast.source_id))
         return QString(strings::EXPLORE_ADDRESS_UNSENDABLE);
     if (!state_read)
         return QString(strings::EXPLORE_STATE_UNREAD);

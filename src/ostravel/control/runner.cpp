@@ -22,13 +22,15 @@ double monotonic_seconds()
 
 }  // namespace
 
-bool is_sendable(const QString& command)
+std::optional<const char*> unsendable_text(const QString& command)
 {
     for (const QChar c : command) {
-        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
-            return false;
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return strings::COMMAND_CONTROL_CHARACTER;
+        if (c.unicode() > 0x7f)
+            return strings::COMMAND_NOT_ASCII;
     }
-    return true;
+    return std::nullopt;
 }
 
 std::optional<QString> describe_unsendable(const Operation& operation, const OpState& state)
@@ -40,8 +42,8 @@ std::optional<QString> describe_unsendable(const Operation& operation, const OpS
         } catch (...) {
             continue;  // it may be buildable once earlier steps have filled the state
         }
-        if (!is_sendable(text))
-            return fill(strings::COMMAND_NOT_ASCII, {{"step", step.key}});
+        if (const auto refusal = unsendable_text(text))
+            return fill(*refusal, {{"step", step.key}});
     }
     return std::nullopt;
 }
@@ -167,11 +169,11 @@ void OperationRunner::submit_next(const BoardLink& board)
         return;
     }
     const QString text = step.command(_state);
-    if (!is_sendable(text)) {
+    if (const auto refusal = unsendable_text(text)) {
         // A value absorbed earlier in this operation can make a command unsendable only now.
         Failure how;
         how.sent = false;
-        fail(step, fill(strings::COMMAND_NOT_ASCII, {{"step", step.key}}), how);
+        fail(step, fill(*refusal, {{"step", step.key}}), how);
         return;
     }
     _pending = board.channel->submit(text, step.timeout);

@@ -147,7 +147,9 @@ private:
 // The refusal of an operation one of whose commands, built from `state`, holds a character
 // the board cannot take (outside printable ASCII); commands that cannot be built are passed over.
 std::optional<QString> describe_unsendable(const Operation& operation, const OpState& state);
-// True when every character of `command` is printable ASCII.
-bool is_sendable(const QString& command);
+// Why `command` cannot be sent, as the catalogue text to fill with the step: absent when every
+// character is printable ASCII; else the first other character decides whether the text names
+// a control character (below U+0020, or U+007F) or one outside plain ASCII.
+std::optional<const char*> unsendable_text(const QString& command);
 
 }  // namespace ostravel

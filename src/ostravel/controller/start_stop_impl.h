@@ -22,11 +22,16 @@ void BasicBoardController<Worker>::start(const QString& key, const StartSettings
     const DevicePtr row = _device(key);
     if (!row)
         return;
-    if (row->is_listener()) {
-        if (const auto* sink = std::get_if<SinkConfig>(&settings))
-            _start_sink(row, *sink);
-    } else if (const auto* source = std::get_if<SourceConfig>(&settings)) {
+    const auto* sink = std::get_if<SinkConfig>(&settings);
+    const auto* source = std::get_if<SourceConfig>(&settings);
+    if (row->is_listener() && sink) {
+        _start_sink(row, *sink);
+    } else if (!row->is_listener() && source) {
         _start_source(row, *source);
+    } else {
+        // The role changed while the form was open: say so rather than start nothing silently.
+        _refuse(key, source ? strings::OP_START_BROADCAST : strings::OP_START_SINK,
+                strings::ROLE_CHANGED_WHILE_OPEN);
     }
 }
 

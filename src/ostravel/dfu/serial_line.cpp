@@ -3,6 +3,12 @@
 #include <QDeadlineTimer>
 #include <QSerialPort>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+#endif
+
 namespace ostravel::dfu {
 
 namespace {
@@ -28,7 +34,11 @@ public:
 
     void write(const QByteArray& bytes, Milliseconds timeout) override
     {
-        if (_port.write(bytes) != bytes.size())
+        const qsizetype taken = write_at_once(bytes);
+        if (taken == bytes.size())
+            return;
+        const qsizetype rest = bytes.size() - taken;
+        if (_port.write(bytes.constData() + taken, rest) != rest)
             fail(false);
         const QDeadlineTimer deadline(timeout);
         while (_port.bytesToWrite() > 0) {
@@ -63,6 +73,31 @@ public:
     }
 
 private:
+    // Hands the bytes to the system at once and gives how many it took. A packet normally fits
+    // the system's buffer whole, so it goes in one call, with no wait for room before it; what
+    // does not fit goes through the port's own buffer and waits. Elsewhere than on Unix, and
+    // while the port still holds bytes of its own, nothing is taken here.
+    qsizetype write_at_once(const QByteArray& bytes)
+    {
+#ifdef Q_OS_UNIX
+        if (_port.bytesToWrite() > 0)
+            return 0;
+        for (;;) {
+            const ssize_t n = ::write(int(_port.handle()), bytes.constData(), size_t(bytes.size()));
+            if (n >= 0)
+                return qsizetype(n);
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return 0;
+            throw LineError(QString::fromLocal8Bit(std::strerror(errno)), false);
+        }
+#else
+        Q_UNUSED(bytes);
+        return 0;
+#endif
+    }
+
     [[noreturn]] void fail(bool write_timeout)
     {
         throw LineError(_port.errorString(), write_timeout);
@@ -81,6 +116,12 @@ private:
 };
 
 }  // namespace
+
+qint64 SerialLine::now_ms() const
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 std::unique_ptr<SerialLine> serial_port_line(const QString& device)
 {

@@ -53,6 +53,9 @@ public:
     virtual QByteArray read(Milliseconds timeout) = 0;
     // Never throws; closing a line that is not open does nothing.
     virtual void close() noexcept = 0;
+    // Milliseconds on the clock the line's waits run on: the system's monotonic clock, unless a
+    // simulated line keeps time of its own.
+    virtual qint64 now_ms() const;
 };
 
 // Makes the (not yet opened) line to a device path.

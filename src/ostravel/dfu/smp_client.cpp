@@ -44,10 +44,17 @@ SmpClient::SmpClient(std::unique_ptr<SerialLine> line, SmpTimeouts timeouts)
 
 SmpClient::~SmpClient() { close(); }
 
+void SmpClient::stop_if_asked() const
+{
+    if (_stop && _stop())
+        throw WaitStopped("the client was told to stop");
+}
+
 void SmpClient::connect()
 {
     const QDeadlineTimer deadline(_timeouts.connect.count());
     for (;;) {
+        stop_if_asked();
         try {
             _line->open();
             _open = true;
@@ -63,7 +70,11 @@ void SmpClient::connect()
             }
             qCDebug(lcSmp) << "the port would not open yet:" << error.what();
         }
-        std::this_thread::sleep_for(std::min(OPEN_RETRY, Milliseconds(deadline.remainingTime())));
+        const QDeadlineTimer retry(std::min<qint64>(OPEN_RETRY.count(), deadline.remainingTime()));
+        while (!retry.hasExpired()) {
+            stop_if_asked();
+            std::this_thread::sleep_for(std::min(STOP_CHECK, Milliseconds(retry.remainingTime())));
+        }
     }
 }
 
@@ -78,13 +89,22 @@ void SmpClient::close() noexcept
 SmpMessage SmpClient::request(SmpOp op, std::uint16_t group, std::uint8_t command,
                               const QCborMap& body, Milliseconds answer_timeout)
 {
+    return request(
+        op, group, command, [&body](const SmpHeader& header) { return encode_message(header, body); },
+        answer_timeout);
+}
+
+SmpMessage SmpClient::request(SmpOp op, std::uint16_t group, std::uint8_t command, const MessageWriter& write,
+                              Milliseconds answer_timeout)
+{
     SmpHeader header;
     header.op = op;
     header.group = group;
     header.command = command;
     header.sequence = _next_sequence++;
     _expired.erase(header.sequence);
-    const QByteArray frames = encode_frames(encode_message(header, body));
+    const QByteArray message = write(header);
+    const QByteArray frames = encode_frames(message);
     try {
         _line->write(frames, _timeouts.write);
     } catch (const LineError& error) {
@@ -97,19 +117,23 @@ SmpMessage SmpClient::request(SmpOp op, std::uint16_t group, std::uint8_t comman
 
 SmpMessage SmpClient::await_answer(const SmpHeader& sent, Milliseconds answer_timeout)
 {
-    const QDeadlineTimer deadline(answer_timeout.count());
+    // The deadline holds whatever arrives meanwhile: a port that streams console text, or
+    // frames of no use, must not keep the wait going.
+    const qint64 deadline = _line->now_ms() + answer_timeout.count();
     for (;;) {
-        QByteArray bytes;
-        try {
-            bytes = _line->read(Milliseconds(deadline.remainingTime()));
-        } catch (const LineError& error) {
-            throw lost(error);
-        }
-        if (bytes.isEmpty()) {
+        stop_if_asked();
+        const qint64 left = deadline - _line->now_ms();
+        if (left <= 0) {
             _expired.insert(sent.sequence);
             throw SmpTimeout(QStringLiteral("no answer to request %1 within %2 ms")
                                  .arg(sent.sequence)
                                  .arg(answer_timeout.count()));
+        }
+        QByteArray bytes;
+        try {
+            bytes = _line->read(Milliseconds(std::min<qint64>(left, STOP_CHECK.count())));
+        } catch (const LineError& error) {
+            throw lost(error);
         }
         for (const auto& item : _decoder.feed(bytes)) {
             if (item.fault != FrameDecoder::Fault::None)
@@ -145,7 +169,7 @@ int SmpClient::receive_buffer()
 {
     SmpMessage answer;
     try {
-        answer = request(SmpOp::Read, OS_GROUP, OS_PARAMETERS_COMMAND, {}, _timeouts.answer);
+        answer = request(SmpOp::Read, OS_GROUP, OS_PARAMETERS_COMMAND, QCborMap(), _timeouts.answer);
     } catch (const SmpTimeout&) {
         qCInfo(lcSmp) << "the board did not answer the parameters query; chunks are sized for"
                       << FALLBACK_RECEIVE_BUFFER << "bytes";

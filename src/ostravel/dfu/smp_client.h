@@ -9,8 +9,10 @@
 
 #include <QCborMap>
 
+#include <functional>
 #include <memory>
 #include <set>
+#include <stdexcept>
 
 namespace ostravel::dfu {
 
@@ -26,6 +28,14 @@ struct SmpTimeouts {
 inline constexpr int FALLBACK_RECEIVE_BUFFER = 512;
 // Smaller advertised buffers are taken for a bad answer: no useful chunk fits in them.
 inline constexpr int SMALLEST_RECEIVE_BUFFER = 128;
+// How often a wait looks at the stop test, so that a stop ends it within about this long.
+inline constexpr Milliseconds STOP_CHECK{20};
+
+// A wait ended because the client was told to stop: no failure of the board or the line.
+class WaitStopped : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class SmpClient {
 public:
@@ -35,6 +45,9 @@ public:
     SmpClient& operator=(const SmpClient&) = delete;
 
     const SmpTimeouts& timeouts() const { return _timeouts; }
+    // Asked during every wait (to open the line, for an answer); true ends the wait at once
+    // with WaitStopped.
+    void stop_when(std::function<bool()> stop) { _stop = std::move(stop); }
 
     // Opens the line, trying again until the connect time is over; then throws SmpTimeout. A
     // line that opens but cannot be set up throws SystemIoFailure at once.
@@ -44,6 +57,11 @@ public:
 
     // Sends one request and gives its answer, waiting at most `answer_timeout` for it.
     SmpMessage request(SmpOp op, std::uint16_t group, std::uint8_t command, const QCborMap& body,
+                       Milliseconds answer_timeout);
+    // The same for a message the caller writes: given the request's header (its sequence number
+    // set), it returns the whole SMP message with the header's length filled in.
+    using MessageWriter = std::function<QByteArray(const SmpHeader& header)>;
+    SmpMessage request(SmpOp op, std::uint16_t group, std::uint8_t command, const MessageWriter& write,
                        Milliseconds answer_timeout);
 
     // The board's receive buffer in bytes from the parameters query; the fallback when the
@@ -55,9 +73,11 @@ public:
 
 private:
     SmpMessage await_answer(const SmpHeader& sent, Milliseconds answer_timeout);
+    void stop_if_asked() const;
 
     std::unique_ptr<SerialLine> _line;
     SmpTimeouts _timeouts;
+    std::function<bool()> _stop;
     FrameDecoder _decoder;
     bool _open = false;
     std::uint8_t _next_sequence = 0;

@@ -7,16 +7,79 @@ namespace ostravel::dfu {
 
 namespace {
 
-// Bytes of the CBOR head of a byte string of `n` bytes.
-int byte_string_head(qint64 n)
+// CBOR major types.
+constexpr int UNSIGNED = 0;
+constexpr int NEGATIVE = 1;
+constexpr int BYTES = 2;
+constexpr int TEXT = 3;
+constexpr int MAP = 5;
+
+// Bytes of the head of a CBOR item whose argument is `value`, in its shortest form.
+int head_size(quint64 value)
 {
-    if (n < 24)
+    if (value < 24)
         return 1;
-    if (n < 256)
+    if (value <= 0xff)
         return 2;
-    if (n < 65536)
+    if (value <= 0xffff)
         return 3;
-    return 5;
+    if (value <= 0xffffffffULL)
+        return 5;
+    return 9;
+}
+
+void append_head(QByteArray& out, int major, quint64 value)
+{
+    const int size = head_size(value);
+    const char type = char(major << 5);
+    if (size == 1) {
+        out.append(char(type | char(value)));
+        return;
+    }
+    out.append(char(type | char(23 + (size == 2 ? 1 : size == 3 ? 2 : size == 5 ? 3 : 4))));
+    for (int shift = 8 * (size - 2); shift >= 0; shift -= 8)
+        out.append(char((value >> shift) & 0xff));
+}
+
+quint64 integer_argument(qint64 value)
+{
+    return value >= 0 ? quint64(value) : quint64(-1 - value);
+}
+
+int integer_size(qint64 value)
+{
+    return head_size(integer_argument(value));
+}
+
+void append_integer(QByteArray& out, qint64 value)
+{
+    append_head(out, value >= 0 ? UNSIGNED : NEGATIVE, integer_argument(value));
+}
+
+int key_size(const char* key)
+{
+    return 1 + int(qstrlen(key));
+}
+
+void append_key(QByteArray& out, const char* key)
+{
+    const auto length = qstrlen(key);
+    append_head(out, TEXT, length);
+    out.append(key, qsizetype(length));
+}
+
+// Bytes of the CBOR body of an upload request for `chunk` carrying `n` bytes of data.
+int upload_body_size(const UploadChunk& chunk, qint64 n)
+{
+    int size = 1;  // the map's head: two or five pairs
+    if (chunk.offset == 0) {
+        size += key_size("image") + integer_size(chunk.image);
+        size += key_size("len") + integer_size(chunk.total);
+        size += key_size("sha") + head_size(quint64(chunk.sha256.size())) + int(chunk.sha256.size());
+    }
+    size += key_size("off") + integer_size(chunk.offset);
+    size += key_size("data") + head_size(quint64(n)) + int(n);
+    return size;
 }
 
 }  // namespace
@@ -67,15 +130,35 @@ QCborMap upload_body(const UploadChunk& chunk)
     return body;
 }
 
+QByteArray encode_upload_request(SmpHeader header, const UploadChunk& chunk)
+{
+    const int body = upload_body_size(chunk, chunk.data.size());
+    header.length = std::uint16_t(body);
+    QByteArray message;
+    message.reserve(SMP_HEADER_SIZE + body);
+    message.append(encode_header(header));
+    // The pairs in the order upload_body inserts them.
+    append_head(message, MAP, chunk.offset == 0 ? 5 : 2);
+    if (chunk.offset == 0) {
+        append_key(message, "image");
+        append_integer(message, chunk.image);
+        append_key(message, "len");
+        append_integer(message, chunk.total);
+        append_key(message, "sha");
+        append_head(message, BYTES, quint64(chunk.sha256.size()));
+        message.append(chunk.sha256);
+    }
+    append_key(message, "off");
+    append_integer(message, chunk.offset);
+    append_key(message, "data");
+    append_head(message, BYTES, quint64(chunk.data.size()));
+    message.append(chunk.data);
+    return message;
+}
+
 int chunk_capacity(int buffer, const UploadChunk& chunk)
 {
-    UploadChunk empty = chunk;
-    empty.data.clear();
-    const int bare = int(QCborValue(upload_body(empty)).toCbor().size());
-    // The empty byte string already counts its one-byte head.
-    const auto packet_with = [&](int n) {
-        return packet_size(SMP_HEADER_SIZE + bare + n + byte_string_head(n) - 1);
-    };
+    const auto packet_with = [&](int n) { return packet_size(SMP_HEADER_SIZE + upload_body_size(chunk, n)); };
     int n = buffer - packet_with(0);
     while (n > 0 && packet_with(n) > buffer)
         --n;

@@ -26,7 +26,8 @@ QByteArray encode_message(SmpHeader header, const QCborMap& body);
 std::optional<SmpMessage> decode_message(const QByteArray& bytes, QString* why = nullptr);
 
 // The fields of one image-upload request. The first chunk of an image (offset 0) also
-// names the image, its length and its SHA-256, so that the board can start over.
+// names the image, its length and its SHA-256, so that the board can start over. `data` may
+// be a view into the image (QByteArray::fromRawData).
 struct UploadChunk {
     int image = 0;
     qint64 total = 0;
@@ -36,6 +37,11 @@ struct UploadChunk {
 };
 
 QCborMap upload_body(const UploadChunk& chunk);
+
+// The whole SMP message of an image-upload request: the same bytes as encode_message with
+// upload_body, written straight from the chunk, so the image bytes are copied once, into the
+// message, and nothing else is made on the way. The header's length is set here.
+QByteArray encode_upload_request(SmpHeader header, const UploadChunk& chunk);
 
 // The most image bytes a request for `chunk` (its data ignored) may carry so that its whole
 // packet, length field and CRC included, fits in `buffer` bytes; 0 when none fit.

@@ -2,9 +2,26 @@
 
 #include "ostravel/dfu/smp_header.h"
 
+#include <array>
+
 namespace ostravel::dfu {
 
 namespace {
+
+// The CRC of every byte value, so that the CRC of a message takes one look-up per byte.
+constexpr std::array<std::uint16_t, 256> crc16_table()
+{
+    std::array<std::uint16_t, 256> table{};
+    for (int value = 0; value < 256; ++value) {
+        auto crc = std::uint16_t(value << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000) ? std::uint16_t((crc << 1) ^ 0x1021) : std::uint16_t(crc << 1);
+        table[std::size_t(value)] = crc;
+    }
+    return table;
+}
+
+constexpr std::array<std::uint16_t, 256> CRC16_TABLE = crc16_table();
 
 // A packet's length field counts the message and its CRC; 16 bits bound it.
 constexpr int LARGEST_PACKET = 2 + 0xffff;
@@ -21,11 +38,8 @@ bool starts_with(const QByteArray& line, const char* marker)
 std::uint16_t crc16_xmodem(const QByteArray& bytes)
 {
     std::uint16_t crc = 0;
-    for (const char c : bytes) {
-        crc ^= std::uint16_t(std::uint8_t(c) << 8);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x8000) ? std::uint16_t((crc << 1) ^ 0x1021) : std::uint16_t(crc << 1);
-    }
+    for (const char c : bytes)
+        crc = std::uint16_t((crc << 8) ^ CRC16_TABLE[std::uint8_t((crc >> 8) ^ std::uint8_t(c))]);
     return crc;
 }
 
@@ -44,7 +58,7 @@ QByteArray encode_frames(const QByteArray& message)
     out.reserve(framed_size(int(message.size())));
     for (qsizetype at = 0; at < text.size(); at += FRAME_BASE64_LIMIT) {
         out.append(at == 0 ? PACKET_START : FRAME_CONTINUATION, 2);
-        out.append(text.mid(at, FRAME_BASE64_LIMIT));
+        out.append(text.constData() + at, std::min<qsizetype>(FRAME_BASE64_LIMIT, text.size() - at));
         out.append('\n');
     }
     return out;

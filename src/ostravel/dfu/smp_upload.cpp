@@ -87,11 +87,13 @@ void upload_image(SmpClient& client, const QByteArray& image, int image_number,
         if (size <= 0 && left > 0)
             throw AnswerUnreadable(QStringLiteral("no image bytes fit the board's buffer of %1 bytes")
                                        .arg(buffer));
-        chunk.data = image.mid(offset, size);
+        // A view into the image: its bytes are copied once, into the request.
+        chunk.data = QByteArray::fromRawData(image.constData() + offset, size);
         const Milliseconds wait =
             offset == 0 ? client.timeouts().first_answer : client.timeouts().answer;
-        const SmpMessage answer =
-            client.request(SmpOp::Write, IMAGE_GROUP, IMAGE_UPLOAD_COMMAND, upload_body(chunk), wait);
+        const SmpMessage answer = client.request(
+            SmpOp::Write, IMAGE_GROUP, IMAGE_UPLOAD_COMMAND,
+            [&chunk](const SmpHeader& header) { return encode_upload_request(header, chunk); }, wait);
         const qint64 next = acknowledged_offset(answer.body, total);
         if (next != offset + size) {
             qCDebug(lcSmp) << "sent" << size << "bytes at" << offset << "and the board holds"

@@ -77,14 +77,20 @@ private:
         if (_abandoned.load())
             return;  // the port is never opened
         SmpClient client(_settings.open_line(_device), _settings.timeouts);
-        client.connect();
-        _opened.store(true);
-        if (_abandoned.load())
-            return;  // leaving the scope closes the port
-        upload_image(client, _image, _image_number, [this](qint64 offset) {
-            _offset.store(offset);
-            return !_abandoned.load();
-        });
+        // An abandoned upload ends at once, also in the middle of a wait for the board.
+        client.stop_when([this] { return _abandoned.load(); });
+        try {
+            client.connect();
+            _opened.store(true);
+            if (_abandoned.load())
+                return;  // leaving the scope closes the port
+            upload_image(client, _image, _image_number, [this](qint64 offset) {
+                _offset.store(offset);
+                return !_abandoned.load();
+            });
+        } catch (const WaitStopped&) {
+            // Abandoned: run() tells it; leaving the scope closes the port.
+        }
     }
 
     void fail(const std::exception& failure) noexcept

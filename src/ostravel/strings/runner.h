@@ -37,6 +37,8 @@ inline constexpr char COMMAND_UNBUILDABLE[] =
     "this application could not build the command ({detail})";
 inline constexpr char COMMAND_NOT_ASCII[] =
     "the {step} step would send a character outside plain ASCII, which the board cannot take";
+inline constexpr char COMMAND_CONTROL_CHARACTER[] =
+    "the {step} step would send a control character, which the board cannot take";
 inline constexpr char RECORD_FAILED[] =
     "the board did this, but this application could not record it ({detail}) — the page may "
     "not match the board";

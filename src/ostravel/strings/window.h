@@ -109,6 +109,8 @@ inline constexpr char NAME_TAKEN[] =
     "{board} is already broadcasting that name — give one of them another";
 inline constexpr char NOT_LISTED[] =
     "that broadcast is not among the last scan's results; check the selection or scan again";
+inline constexpr char ROLE_CHANGED_WHILE_OPEN[] =
+    "the board's role changed while the settings were open; check them and start again";
 inline constexpr char NO_SUCH_PRESET[] = "that preset does not exist";
 inline constexpr char PASSPHRASE_EMPTY[] =
     "the passphrase is empty — enter {rule}, or untick Encrypted";

@@ -148,11 +148,9 @@ void BasicSupervisor<W>::conclude(const ProbePtr& probe)
             fail_probe(probe, error->is(at::CommandError::Kind::CommandTimeout));
         return;
     }
-    const std::optional<at::Response> answer = probe->cgmr.value();
-    if (!answer || !answer->ok() || answer->lines.isEmpty()) {
-        fail_probe(probe, false);
-        return;
-    }
+    // The worker's state is judged before the answer's content. Without a finished "ATE0" the
+    // answer may not be this query's at all: a late "OK" to "ATE0" reads as an empty answer to
+    // "AT+CGMR", and taking that for "not a board" would shut a slow board out until unplugged.
     if (probe->worker->state() != at::WorkerState::Connected) {
         // The board may have answered through an echo we never turned off: not a worker to keep.
         _log.event(QStringLiteral("  ") + probe->device
@@ -162,6 +160,11 @@ void BasicSupervisor<W>::conclude(const ProbePtr& probe)
             _silences.remove(probe->device);
         }
         fail_probe(probe, true);
+        return;
+    }
+    const std::optional<at::Response> answer = probe->cgmr.value();
+    if (!answer || !answer->ok() || answer->lines.isEmpty()) {
+        fail_probe(probe, false);
         return;
     }
     adopt(probe, *answer);

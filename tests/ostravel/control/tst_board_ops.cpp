@@ -6,6 +6,7 @@ using namespace ostravel;
 
 Q_DECLARE_METATYPE(ostravel::OperationPtr)
 Q_DECLARE_METATYPE(ostravel::Rereads)
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
@@ -154,8 +155,6 @@ private slots:
         QCOMPARE(operation->steps.front().command(operation->state), QString("AT+AUDDEVSET=2"));
     }
 };
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 QTEST_GUILESS_MAIN(TestBoardOps)
 #include "tst_board_ops.moc"

@@ -133,6 +133,13 @@ private slots:
         QTest::newRow("set id a word") << with_address("C0:01", "1", "x") << false << true << false << unsendable;
         QTest::newRow("quote in the address")
             << with_address("C0\"01", "1", "0") << false << true << false << unsendable;
+        QTest::newRow("tab in the address") << with_address("C0\t01", "1", "0") << false << true << false << unsendable;
+        QTest::newRow("CR in the address") << with_address("C0:01\rAT+CONFDEF", "1", "0") << false << true << false
+                                           << unsendable;
+        QTest::newRow("delete in the address") << with_address("C0:01\x7f", "1", "0") << false << true << false
+                                               << unsendable;
+        QTest::newRow("escape in the address") << with_address("\x1b[0mC0:01", "1", "0") << false << true << false
+                                               << unsendable;
         QTest::newRow("quote at the end of the type") << with_address("C0:01", "1\"", "0") << false << true << false
                                                       << unsendable;
         QTest::newRow("identifier beyond F") << with_address("C0:01", "1", "0", "1A2B3G") << false << true << false

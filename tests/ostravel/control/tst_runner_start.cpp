@@ -49,11 +49,16 @@ private slots:
                                      << prefix + "the board is in DFU mode \u2014 nothing was sent.";
         const QString not_ascii = prefix + "the fix step would send a character outside plain ASCII, which "
                                            "the board cannot take \u2014 nothing was sent.";
+        const QString control = prefix + "the fix step would send a control character, which the board "
+                                         "cannot take \u2014 nothing was sent.";
         QTest::newRow("accented letter") << "connected" << true << "AT+NAME=\"Caf\u00e9\"" << not_ascii;
-        QTest::newRow("carriage return") << "connected" << true << "AT+NAME=\"a\"\rAT+REBOOT" << not_ascii;
-        QTest::newRow("line feed") << "connected" << true << "AT+X\n" << not_ascii;
-        QTest::newRow("tab") << "connected" << true << "AT+X=\t1" << not_ascii;
-        QTest::newRow("delete") << "connected" << true << "AT+X=\x7f" << not_ascii;
+        QTest::newRow("C1 control is outside ASCII") << "connected" << true << "AT+X=\u0085" << not_ascii;
+        QTest::newRow("carriage return") << "connected" << true << "AT+NAME=\"a\"\rAT+REBOOT" << control;
+        QTest::newRow("line feed") << "connected" << true << "AT+X\n" << control;
+        QTest::newRow("tab") << "connected" << true << "AT+X=\t1" << control;
+        QTest::newRow("delete") << "connected" << true << "AT+X=\x7f" << control;
+        QTest::newRow("the first such character decides")
+            << "connected" << true << "AT+X=\u00e9\t" << not_ascii;
     }
     void refusals_send_nothing()
     {
@@ -183,12 +188,18 @@ private slots:
     void a_value_absorbed_midway_is_checked_before_it_is_sent_data()
     {
         QTest::addColumn<QString>("absorbed");
-        QTest::newRow("control character") << "Hall\rAT+CONFDEF";
-        QTest::newRow("non-ASCII") << "Caf\u00e9";
+        QTest::addColumn<QString>("why");
+        const QString control = "a control character";
+        QTest::newRow("tab") << "Hall\tA" << control;
+        QTest::newRow("carriage return") << "Hall\rAT+CONFDEF" << control;
+        QTest::newRow("delete") << "Hall\x7f" << control;
+        QTest::newRow("escape") << "\x1b[2JHall" << control;
+        QTest::newRow("non-ASCII") << "Caf\u00e9" << "a character outside plain ASCII";
     }
     void a_value_absorbed_midway_is_checked_before_it_is_sent()
     {
         QFETCH(QString, absorbed);
+        QFETCH(QString, why);
         RunnerBench b;
         Step read = plain_step("read", "AT+READ");
         read.absorb = [absorbed](const at::Response&, OpState& s) -> std::optional<QString> {
@@ -200,8 +211,8 @@ private slots:
         QVERIFY(b.start(operation_of("Copy", {read, write})));
         b.ok_and_pass();
         QCOMPARE(b.channel->commands(), QStringList{"AT+READ"});
-        QCOMPARE(b.shown(), QString("\u26a0 Copy failed at write: the write step would send a character outside "
-                                    "plain ASCII, which the board cannot take \u2014 left by write."));
+        QCOMPARE(b.shown(), "\u26a0 Copy failed at write: the write step would send " + why
+                                + ", which the board cannot take \u2014 left by write.");
     }
 
     void intended_name_follows_the_start_state()

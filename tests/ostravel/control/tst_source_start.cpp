@@ -14,6 +14,7 @@ using ConfigSetup = std::function<void(SourceConfig&)>;
 
 Q_DECLARE_METATYPE(ostravel::test::StatusSetup)
 Q_DECLARE_METATYPE(ConfigSetup)
+Q_DECLARE_METATYPE(ostravel::SourceSettings)
 
 namespace {
 
@@ -349,8 +350,6 @@ private slots:
 
     void gives_name_without_a_status() { QVERIFY(ostravel::gives_name(SourceConfig("Hall A"), nullptr)); }
 };
-
-Q_DECLARE_METATYPE(ostravel::SourceSettings)
 
 QTEST_GUILESS_MAIN(TestSourceStart)
 #include "tst_source_start.moc"

@@ -124,8 +124,12 @@ private slots:
         }) << start("a", SourceConfig("Hall B"))
                                                                << "a" << true << started;
         QTest::newRow("source: no row") << source << start("z", SourceConfig("Hall B")) << "z" << true << nothing;
-        QTest::newRow("source: listener settings start nothing")
-            << source << start("a", typed("Hall A", true)) << "a" << true << nothing;
+        // The role changed while the form was open: the settings are for the other role.
+        const QString role_changed =
+            "the board's role changed while the settings were open; check them and start again";
+        QTest::newRow("source: listener settings are refused")
+            << source << start("a", typed("Hall A", true)) << "a" << true
+            << expected(0, "", 1, "", refused("Start the sink", role_changed));
 
         const QString old = QStringLiteral("listener* join=\"Old\"");
         const QString gone = QStringLiteral("listener* join=-");
@@ -168,9 +172,9 @@ private slots:
             << start("a", picked("Hall A", "1A2B3C")) << "a" << true
             << expected(1, "Start the sink" + LOG_A, 1, scan + " | AT+CONFSAVE",
                        refused("Start the sink", "Save the configuration is already running on this board"), gone);
-        QTest::newRow("sink: Source settings start nothing")
+        QTest::newRow("sink: Source settings are refused")
             << RigStep(listener) << start("a", SourceConfig("Hall B")) << "a" << true
-            << expected(0, "", 0, scan, scanned, old);
+            << expected(0, "", 1, scan, refused("Start the broadcast", role_changed), old);
 
         const RigStep stop = [](BoardListRig& rig) { rig.controller.stop("a"); };
         QTest::newRow("stop: a listener leaves") << RigStep(listener) << stop << "a" << true

@@ -21,7 +21,7 @@ QCborMap map_of(const char* json)
 }
 
 // A line whose reads hand out exactly what the test scripted, one entry per read; an empty
-// entry is a read that timed out.
+// entry, like the end of the script, is a silence that outlasts any wait, on the line's clock.
 class ScriptedLine final : public SerialLine
 {
 public:
@@ -37,16 +37,21 @@ public:
     void write(const QByteArray& bytes, Milliseconds) override { *_written += bytes; }
     QByteArray read(Milliseconds) override
     {
-        if (_reads.empty())
-            return {};
-        QByteArray next = _reads.front();
-        _reads.pop_front();
+        QByteArray next;
+        if (!_reads.empty()) {
+            next = _reads.front();
+            _reads.pop_front();
+        }
+        if (next.isEmpty())
+            _now_ms += 3600 * 1000;
         return next;
     }
     void close() noexcept override {}
+    qint64 now_ms() const override { return _now_ms; }
 
 private:
     std::deque<QByteArray> _reads;
+    qint64 _now_ms = 0;
     QByteArray* _written;
     QString _setup_error;
 };

@@ -81,6 +81,11 @@ private slots:
         QTest::newRow("check string") << QByteArray("123456789") << 0x31c3;
         QTest::newRow("empty") << QByteArray() << 0;
         QTest::newRow("parameters query") << hex("0000000100000006a0") << 0x5aec;
+        QByteArray every_byte;
+        for (int value = 0; value < 256; ++value)
+            every_byte.append(char(value));
+        QTest::newRow("every byte value once") << every_byte << 0x7e55;
+        QTest::newRow("a kilobyte of 0xff") << QByteArray(1024, '\xff') << 0xc084;
     }
     void crc()
     {
@@ -306,6 +311,36 @@ private slots:
         QCOMPARE(back->body.value(QStringLiteral("data")).toByteArray(), QByteArray(10, 'd'));
         chunk.offset = 500;
         QCOMPARE(upload_body(chunk).size(), qsizetype(2));  // later chunks carry off and data
+    }
+
+    // The upload request written straight from a chunk is the very message the generic encoder
+    // makes, at every width of its numbers and lengths.
+    void upload_request_written_directly_data()
+    {
+        QTest::addColumn<qint64>("offset");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<int>("image");
+        QTest::addColumn<int>("size");
+        QTest::newRow("first chunk") << qint64(0) << qint64(1000) << 0 << 400;
+        QTest::newRow("first chunk, network core, large image") << qint64(0) << qint64(70000) << 3 << 23;
+        QTest::newRow("no data") << qint64(0) << qint64(0) << 0 << 0;
+        QTest::newRow("offset 23, data 24") << qint64(23) << qint64(1 << 20) << 0 << 24;
+        QTest::newRow("offset 24, data 255") << qint64(24) << qint64(1 << 20) << 0 << 255;
+        QTest::newRow("offset 255, data 256") << qint64(255) << qint64(1 << 20) << 0 << 256;
+        QTest::newRow("offset 65535") << qint64(65535) << qint64(1 << 20) << 0 << 1000;
+        QTest::newRow("offset 65536, data 65536") << qint64(65536) << qint64(1 << 20) << 0 << 65536;
+        QTest::newRow("offset above 32 bits") << (qint64(1) << 32) << (qint64(1) << 33) << 0 << 17;
+    }
+    void upload_request_written_directly()
+    {
+        QFETCH(qint64, offset);
+        QFETCH(qint64, total);
+        QFETCH(int, image);
+        QFETCH(int, size);
+        const QByteArray data = QByteArray(size, 'd');
+        const UploadChunk chunk{image, total, QByteArray(32, 's'), offset, data};
+        const SmpHeader header{SmpOp::Write, SMP_VERSION_1, 0, 0, IMAGE_GROUP, 77, IMAGE_UPLOAD_COMMAND};
+        QCOMPARE(encode_upload_request(header, chunk).toHex(), encode_message(header, upload_body(chunk)).toHex());
     }
 
     void chunk_capacity_fills_the_buffer_data()

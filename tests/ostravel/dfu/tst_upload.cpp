@@ -275,21 +275,51 @@ private slots:
         QVERIFY(link->closed());
     }
 
+    // A stop ends the wait for an answer at once: the board's clock has not reached the answer
+    // time-out when the upload ends.
+    void abandoned_while_an_answer_never_comes_data()
+    {
+        QTest::addColumn<SmpFault>("fault");
+        QTest::newRow("silent") << SmpFault::Silent;
+        QTest::newRow("streaming console text") << SmpFault::Babbles;
+    }
     void abandoned_while_an_answer_never_comes()
     {
-        auto link = std::make_shared<FakeSmpLink>(SmpBoardSettings{}, fault_plan(SmpFault::Silent, 2));
+        QFETCH(SmpFault, fault);
+        auto link = std::make_shared<FakeSmpLink>(SmpBoardSettings{}, fault_plan(fault, 2));
         std::shared_ptr<Upload> upload;
         QSemaphore ready;
+        qint64 abandoned_at = -1;
         link->on_request([&](int n) {
             ready.acquire();
             ready.release();
-            if (n == 4)  // the query and three writes: the third goes unanswered
+            if (n == 4) {  // the query and three writes: the third goes unanswered
+                abandoned_at = link->now_ms();
                 upload->abandon();
+            }
         });
         upload = start(link, image_of(3000));
         ready.release();
         QTRY_VERIFY_WITH_TIMEOUT(finished(*upload), FINISH_MS);
+        QCOMPARE(upload->error(), std::optional<QString>(strings::UPLOAD_ABANDONED));
+        QVERIFY(link->closed());
+        QVERIFY2(link->now_ms() - abandoned_at <= STOP_CHECK.count(), qPrintable(QString::number(link->now_ms())));
+    }
+
+    // Whatever arrives, the wait for an answer ends at its time-out on the board's clock.
+    void console_text_does_not_stretch_the_answer_time_out()
+    {
+        auto link = std::make_shared<FakeSmpLink>(SmpBoardSettings{}, fault_plan(SmpFault::Babbles, 2));
+        qint64 asked_at = -1;
+        link->on_request([&](int n) {
+            if (n == 4)
+                asked_at = link->now_ms();
+        });
+        const auto upload = start(link, image_of(3000));
+        QTRY_VERIFY_WITH_TIMEOUT(finished(*upload), FINISH_MS);
         QCOMPARE(upload->error(), std::optional<QString>(strings::UPLOAD_WRITE_TIMEOUT));
+        const qint64 waited = link->now_ms() - asked_at;
+        QVERIFY2(waited >= 2500 && waited <= 2500 + STOP_CHECK.count(), qPrintable(QString::number(waited)));
     }
 
     void a_board_that_repeats_its_offset_is_left_to_the_stall_watch()

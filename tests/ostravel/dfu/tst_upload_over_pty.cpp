@@ -4,8 +4,10 @@
 #include "ostravel/dfu/uploader.h"
 #include "ostravel/strings.h"
 #include "support/fake_smp_port.h"
+#include "support/waiting.h"
 #include "upload_fixtures.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 using namespace ostravel;
@@ -74,6 +76,38 @@ private slots:
         QCOMPARE(upload->error(), std::optional<QString>(sentence));
         QVERIFY(upload->opened());
         QVERIFY(!upload->done());
+    }
+
+    // A port that streams console text instead of answering, on the wall clock and with the
+    // protocol's own waits (2.5 s for an answer): the text cannot keep the wait going.
+    void a_port_streaming_text_fails_at_the_answer_deadline()
+    {
+        FakeSmpPort board(SmpBoardSettings{}, fault_plan(SmpFault::Babbles, 2));
+        QVERIFY2(board.is_open(), qPrintable(board.error()));
+        const auto upload = Upload::start(board.device(), image_of(60000, 6), APP_CORE_IMAGE);
+        QVERIFY(wait_until([&] { return board.console_lines() > 0; }, FINISH_MS));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(wait_until([&] { return finished(*upload); }, FINISH_MS));
+        const qint64 waited = clock.elapsed();
+        QCOMPARE(upload->error(), std::optional<QString>(strings::UPLOAD_WRITE_TIMEOUT));
+        QVERIFY2(waited <= 2500 + 1000, qPrintable(QString::number(waited)));
+        QVERIFY(board.console_lines() > 100);  // the text kept coming all along
+    }
+
+    void a_stop_ends_a_wait_through_streaming_text_at_once()
+    {
+        FakeSmpPort board(SmpBoardSettings{}, fault_plan(SmpFault::Babbles, 2));
+        QVERIFY2(board.is_open(), qPrintable(board.error()));
+        const auto upload = Upload::start(board.device(), image_of(60000, 7), APP_CORE_IMAGE);
+        QVERIFY(wait_until([&] { return board.console_lines() > 20; }, FINISH_MS));
+        QElapsedTimer clock;
+        clock.start();
+        upload->abandon();
+        QVERIFY(wait_until([&] { return finished(*upload); }, FINISH_MS));
+        const qint64 took = clock.elapsed();
+        QCOMPARE(upload->error(), std::optional<QString>(strings::UPLOAD_ABANDONED));
+        QVERIFY2(took <= 100, qPrintable(QString::number(took)));
     }
 
     void a_device_that_does_not_exist_never_opens()

@@ -48,6 +48,8 @@ inline void add_fault_rows(int late_ms)
     QTest::newRow("answers too late")
         << fault_plan(SmpFault::Slow, 3, {}, {}, late_ms) << QString(strings::UPLOAD_WRITE_TIMEOUT);
     QTest::newRow("goes silent") << fault_plan(SmpFault::Silent, 2) << QString(strings::UPLOAD_WRITE_TIMEOUT);
+    QTest::newRow("streams console text instead of answering")
+        << fault_plan(SmpFault::Babbles, 2) << QString(strings::UPLOAD_WRITE_TIMEOUT);
     QTest::newRow("version 1 error")
         << fault_plan(SmpFault::ErrorV1, 1, 2, "flash busy")
         << QString("the board refused the write: insufficient memory (SMP error 2, ENOMEM) — the "

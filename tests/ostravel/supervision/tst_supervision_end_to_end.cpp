@@ -4,12 +4,16 @@
 // matter, so the 30-second and back-off times cost nothing.
 
 #include "ostravel/at/qt_serial_io.h"
+#include "ostravel/sessionlog/sessionlog.h"
 #include "ostravel/supervision/supervisor.h"
 #include "support/board_rig.h"
 #include "support/port_list_file.h"
+#include "support/record_file.h"
 #include "support/waiting.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -28,15 +32,22 @@ struct EndToEnd
     QStringList adopted;
     std::unique_ptr<Supervisor> supervisor;
 
-    // `fake_clock`: the supervisor reads `now`; `shared_clock`: its workers stamp silence on it.
-    explicit EndToEnd(bool fake_clock = false, bool shared_clock = false)
+    // `fake_clock`: the supervisor reads `now`; `shared_clock`: its workers stamp silence on it;
+    // `record`: every worker's traffic goes into it, as start-up wires it.
+    explicit EndToEnd(bool fake_clock = false, bool shared_clock = false,
+                      std::shared_ptr<SessionLog> record = nullptr)
     {
         Supervisor::Hooks hooks;  // the port listing is the program's own, through the file
         hooks.log = [this](const QString& line) { lines << line; };
         hooks.on_board = [this](const QString& device) { adopted << device; };
         if (fake_clock)
             hooks.clock = [this] { return now.load(); };
-        hooks.open_worker = [this, shared_clock](const QString& device) {
+        hooks.open_worker = [this, shared_clock, record](const QString& device) {
+            if (record) {
+                return boards.adopt(at::BoardWorker::open(device, [record, device](const QString& way, const QString& text) {
+                    record->wire(device, way, text);
+                }));
+            }
             if (!shared_clock)
                 return boards.adopt(at::BoardWorker::open(device));
             return boards.adopt(at::BoardWorker::start(
@@ -182,6 +193,94 @@ private slots:
         run.supervisor->tick();
         QCOMPARE(record->state, BoardState::Disconnected);
         QVERIFY(run.lines.contains("  retire " + record->key + " on " + board.device() + ": port gone"));
+    }
+
+    // A board that answers after the time-out: "ATE0" during a probe, or a command once adopted,
+    // each next command sent as soon as the one before has failed. `late_ms` is when the board
+    // answers each command (0: at once); a query's answer names its place in the list.
+    void late_answers_data()
+    {
+        QTest::addColumn<int>("ate0_late_ms");
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<QList<int>>("late_ms");
+        QTest::addColumn<QStringList>("outcomes");
+        const QString setter = QStringLiteral("AT+BTDEVNAME=\"Desk\"");
+        const QString query = QStringLiteral("AT+BTDEVNAME?");
+        QTest::newRow("ATE0 answered 2.1 s late") << 2100 << QStringList{} << QList<int>{} << QStringList{};
+        QTest::newRow("ATE0 answered 2.9 s late") << 2900 << QStringList{} << QList<int>{} << QStringList{};
+        QTest::newRow("a setter answered just after its time-out")
+            << 0 << QStringList{setter, query} << QList<int>{2150, 0}
+            << QStringList{"timed out", "+BTDEVNAME: \"2\" / OK"};
+        QTest::newRow("a setter answered a second after its time-out")
+            << 0 << QStringList{setter, query} << QList<int>{3000, 0}
+            << QStringList{"timed out", "+BTDEVNAME: \"2\" / OK"};
+        QTest::newRow("a query answered late twice in a row")
+            << 0 << QStringList{query, query, query} << QList<int>{2150, 2150, 0}
+            << QStringList{"timed out", "timed out", "+BTDEVNAME: \"3\" / OK"};
+    }
+    void late_answers()
+    {
+        QFETCH(int, ate0_late_ms);
+        QFETCH(QStringList, commands);
+        QFETCH(QList<int>, late_ms);
+        QFETCH(QStringList, outcomes);
+        QTemporaryDir folder;
+        const auto record = std::make_shared<SessionLog>(folder.filePath("session.log"));
+        EndToEnd run(true, false, record);
+        test::FakeBoard& board = run.boards.board();
+        if (ate0_late_ms > 0)
+            board.once("ATE0", test::Reply::ok().late(ate0_late_ms));
+        for (int i = 0; i < commands.size(); ++i) {
+            const test::Reply reply = commands[i].endsWith(u'?')
+                ? test::Reply::ok({"+BTDEVNAME: \"" + QByteArray::number(i + 1) + '"'})
+                : test::Reply::ok();
+            board.once(commands[i].toLatin1(), late_ms[i] > 0 ? reply.late(late_ms[i]) : reply);
+        }
+        QVERIFY(run.list.list({&board}));
+        const QString device = board.device();
+        // Ticked once a second, as the window does, so a probe's query may be answered before a
+        // tick looks at it. A probe that fails as silent is retried once the back-off time has come.
+        QElapsedTimer since_tick;
+        QVERIFY(test::wait_until([&] {
+            if (since_tick.isValid() && since_tick.elapsed() < 1000)
+                return false;
+            since_tick.start();
+            if (run.lines.contains("  reject " + device + ": silent; silences=1 retry_at=1003.0"))
+                run.now = 1003.0;
+            run.supervisor->tick();
+            return run.connected(board);
+        }, 15000));
+        QCOMPARE(run.lines.filter("  probing " + device).size(), ate0_late_ms > 0 ? 2 : 1);
+        QVERIFY(run.lines.filter("answered, not a board").isEmpty());
+
+        // What the adopted board is sent from here on, and how each command ends.
+        const auto worker = run.record(*board.port_info().serial)->worker;
+        const int sent_before = board.commands().size();
+        const int lines_before = testing::read_lines(record->path()).size();
+        QStringList ended;
+        for (const QString& command : commands) {
+            const at::CommandFuture answer = worker->submit(command);
+            QVERIFY(test::wait_until([&] { return answer.done(); }, 6000));
+            if (const auto response = answer.value())
+                ended << (response->lines.join(" | ") + " / " + response->final).trimmed();
+            else
+                ended << (answer.error()->is(at::CommandError::Kind::CommandTimeout) ? "timed out" : "failed");
+        }
+        QCOMPARE(ended, outcomes);
+
+        // Nothing the board answered is missing from the record: one "OK" for every command.
+        run.supervisor->close();
+        QVERIFY(run.supervisor->wait_closed(2.0));
+        const int sent = board.commands().size() - sent_before;
+        record->close();
+        // Discarded input keeps its line ends, which the record writes escaped.
+        const QString traffic = testing::read_lines(record->path())
+                                    .mid(lines_before)
+                                    .filter(device)
+                                    .join(u'\n')
+                                    .replace(QStringLiteral("\\x0d"), QStringLiteral(" "))
+                                    .replace(QStringLiteral("\\x0a"), QStringLiteral(" "));
+        QCOMPARE(traffic.count(QRegularExpression("\\bOK\\b")), sent);
     }
 
     void closes_within_the_deadline_while_a_board_is_silent_mid_command()

@@ -38,6 +38,13 @@ void settle(test::FakeWorker& worker, const QString& how)
         worker.fail(at::CommandError::cancelled());
     } else if (how == u"never ATE0") {
         worker.answer({"+CGMR: \"1.2.3\""});
+    } else if (how.startsWith(u"ATE0 timed out, then ")) {
+        // The late answer of "ATE0" settles "AT+CGMR": "OK" alone, or whatever the board says.
+        worker.state_now = at::WorkerState::Unresponsive;
+        if (how.endsWith(u"OK"))
+            worker.answer({});
+        else
+            worker.answer({}, "ERROR");
     }
 }
 
@@ -101,6 +108,14 @@ private slots:
                            "  /dev/ttyACM0 answered AT+CGMR but never ATE0; not adopting this worker"}
                 + silent_rejection
             << rejected_for_now << QString("unresponsive");
+        // Without a finished "ATE0" no answer is judged on its content: the port counts as silent.
+        const QStringList late_ate0{tick_probe, "  probe /dev/ttyACM0: worker=unresponsive cgmr_done=True",
+                                    "  /dev/ttyACM0 answered AT+CGMR but never ATE0; not adopting this worker"};
+        QTest::newRow("ATE0 answered late: its OK is taken for the answer")
+            << "ATE0 timed out, then OK" << late_ate0 + silent_rejection << rejected_for_now << QString("unresponsive");
+        QTest::newRow("ATE0 answered late: an ERROR is taken for the answer")
+            << "ATE0 timed out, then ERROR" << late_ate0 + silent_rejection << rejected_for_now
+            << QString("unresponsive");
     }
     void judges_the_answer()
     {

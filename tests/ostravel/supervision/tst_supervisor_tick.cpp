@@ -186,6 +186,7 @@ private slots:
         SupervisorRig rig;
         rig.ports = {test::exact_port(C, "S3"), test::exact_port(B, "S2"), test::exact_port(A, "S1")};
         rig.tick();
+        rig.workers.last(B)->connect();  // its "ATE0" answered, so its "ERROR" counts
         rig.workers.last(B)->answer({}, "ERROR");
         rig.workers.last(C)->fail(at::CommandError::timeout("AT+CGMR", 3.0));
         rig.tick();

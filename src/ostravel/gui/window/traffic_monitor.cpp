@@ -12,6 +12,9 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStringList>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -87,10 +90,34 @@ void TrafficMonitor::_show_fresh(const std::vector<TrafficEntry>& fresh)
         if (_shows(entry))
             lines.append(_format(entry));
     }
-    // One append of the joined lines: each entry is one line (its text is escaped), and the
-    // view's block limit drops the oldest.
-    if (!lines.isEmpty())
-        _view->appendPlainText(lines.join(QLatin1Char('\n')));
+    if (lines.isEmpty())
+        return;
+    if (lines.size() > LINE_LIMIT)
+        lines = lines.mid(lines.size() - LINE_LIMIT);
+    _make_room(int(lines.size()));
+    // One append of the joined lines: each entry is one line (its text is escaped).
+    _view->appendPlainText(lines.join(QLatin1Char('\n')));
+}
+
+void TrafficMonitor::_make_room(int lines)
+{
+    // The view's block limit would drop the oldest lines itself, but it walks the cursor over
+    // them block by block and lays out (shapes) every line it is about to delete: most of the
+    // time of a busy refresh. Cutting them by position first costs no layout, and leaves the
+    // same text and the same scroll rule.
+    QTextDocument* doc = _view->document();
+    if (doc->isEmpty())
+        return;
+    const int excess = doc->blockCount() + lines - LINE_LIMIT;
+    if (excess <= 0)
+        return;
+    QTextCursor cursor(doc);
+    cursor.setPosition(0);
+    if (excess >= doc->blockCount())
+        cursor.setPosition(doc->characterCount() - 1, QTextCursor::KeepAnchor);
+    else
+        cursor.setPosition(doc->findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
 }
 
 QString TrafficMonitor::_shown_name(const QString& key) const

@@ -54,6 +54,8 @@ public:
 
 private:
     void _show_fresh(const std::vector<TrafficEntry>& fresh);
+    // Deletes the oldest lines of the view so that `lines` more fit within its limit.
+    void _make_room(int lines);
     void _offer_board(const QString& key);
     // True when it changed the text of any board's filter entry.
     bool _rename_boards();

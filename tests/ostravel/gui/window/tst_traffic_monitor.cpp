@@ -120,6 +120,44 @@ private slots:
         QCOMPARE(texts(monitor).size(), 2000);
     }
 
+    // The oldest lines are cut before each append: whatever the batch sizes, the view ends with
+    // exactly the newest lines, none twice and none lost in between.
+    void appends_keep_the_newest_lines_data()
+    {
+        QTest::addColumn<QList<int>>("batches");
+        QTest::newRow("one batch over the limit into an empty view") << QList<int>{3000};
+        QTest::newRow("a few lines, then a batch over the limit") << QList<int>{5, 2600};
+        QTest::newRow("a full view, then one line") << QList<int>{2000, 1};
+        QTest::newRow("a full view, then exactly the limit") << QList<int>{2000, 2000};
+        QTest::newRow("many batches around the limit") << QList<int>{1999, 2, 700, 1300, 1};
+    }
+    void appends_keep_the_newest_lines()
+    {
+        QFETCH(QList<int>, batches);
+        // A transcript keeps 500 records: a big batch is spread over several boards.
+        TrafficMonitor monitor;
+        std::vector<std::shared_ptr<WrittenWorker>> workers;
+        WrittenRecords records;
+        for (int b = 0; b < 8; ++b) {
+            workers.push_back(std::make_shared<WrittenWorker>());
+            records.push_back(board(QStringLiteral("SN%1").arg(b), workers.back()));
+        }
+        int total = 0;
+        for (const int size : batches) {
+            for (int i = 0; i < size; ++i) {
+                workers[std::size_t(i / 400)]->add("tx", QStringLiteral("AT+N%1").arg(total));
+                ++total;
+            }
+            monitor.refresh(records, {});
+        }
+        const QStringList shown = texts(monitor);
+        const int kept = std::min(total, 2000);
+        QCOMPARE(shown.size(), kept);
+        QCOMPARE(monitor.view()->document()->blockCount(), kept);
+        QCOMPARE(shown.first(), QStringLiteral("AT+N%1").arg(total - kept));
+        QCOMPARE(shown.last(), QStringLiteral("AT+N%1").arg(total - 1));
+    }
+
     void clear_never_brings_lines_back()
     {
         TrafficMonitor monitor;

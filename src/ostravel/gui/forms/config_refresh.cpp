@@ -1,0 +1,234 @@
+// The Source settings form's refresh from its board: locks, firmware gates, loaded values,
+// offered subgroups and the passphrase warning, in a fixed order.
+
+#include "ostravel/gui/forms/config_dialog.h"
+
+#include "ostravel/control/source_check.h"
+#include "ostravel/gui/theme/theme.h"
+#include "ostravel/gui/widgets/plain.h"
+#include "ostravel/sessionlog/redact.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStandardItemModel>
+
+#include <algorithm>
+
+namespace ostravel::forms {
+
+namespace {
+
+using strings::fill;
+
+QString text(const char* catalogued)
+{
+    return QString::fromUtf8(catalogued);
+}
+
+QString unavailable(const QString& reason)
+{
+    return fill(text(strings::UNAVAILABLE), {{QStringLiteral("reason"), reason}});
+}
+
+QString floor_note(const QString& clause)
+{
+    return fill(text(strings::FLOOR_NOTE), {{QStringLiteral("clause"), clause}});
+}
+
+// Tooltips are decided on every refresh; writing only changes keeps a steady board from costing
+// events. The floor clauses quote the firmware text as the board reported it, so every tooltip
+// is made safe against markup.
+void set_tip(QWidget* widget, const QString& tip)
+{
+    const QString safe = gui::plain_tip(tip);
+    if (widget->toolTip() != safe)
+        widget->setToolTip(safe);
+}
+
+void set_placeholder(QLineEdit* field, const QString& placeholder)
+{
+    if (field->placeholderText() != placeholder)
+        field->setPlaceholderText(placeholder);
+}
+
+std::optional<QString> trimmed_text(const QLineEdit* field)
+{
+    return field->text().trimmed();
+}
+
+}  // namespace
+
+void ConfigDialog::update_from(const FormBoard& board, const BoardStatus* status, bool locked,
+                               std::optional<bool> split)
+{
+    const versions::Firmware& firmware = board.firmware;
+    _locked = locked;
+    const bool editable = !board.refusal && !_locked;
+
+    const bool id_floored = versions::predates(firmware, versions::BROADCAST_ID_FLOOR);
+    _identifier->setEnabled(editable && !id_floored);
+    set_tip(_identifier, id_floored ? unavailable(floor_note(versions::identifier_floor_clause(firmware)))
+                                    : text(strings::IDENTIFIER_HINT));
+
+    const bool lang_floored = versions::predates(firmware, versions::SUBGROUP_CONFIG_FLOOR);
+    const bool names_floored = versions::predates(firmware, versions::SUBGROUP_NAME_FLOOR);
+    const QString lang_tip =
+        lang_floored ? unavailable(floor_note(versions::subgroup_floor_clause(firmware))) : text(LANGUAGE_HINT);
+    const QString name_tip =
+        names_floored ? unavailable(versions::subgroup_name_floor_clause(firmware)) : text(NAME_HINT);
+    for (int subgroup : {0, 1}) {
+        _languages[subgroup]->setEnabled(editable && !lang_floored);
+        set_tip(_languages[subgroup], lang_tip);
+        _names[subgroup]->setEnabled(editable && !names_floored);
+        set_tip(_names[subgroup], name_tip);
+    }
+
+    _preset->setEnabled(editable);
+    _show_presets(firmware);
+
+    if (status)
+        _load_values(*status);
+
+    _offer_subgroups(status, split);
+    const bool shown_split = _offered.size() == 2;
+    for (int subgroup : _offered)
+        _show_stream(subgroup, status, shown_split);
+
+    _show_encryption(board, status, editable);
+    _apply_rows();
+}
+
+void ConfigDialog::_show_presets(const versions::Firmware& firmware)
+{
+    const auto offered = offered_presets(firmware);
+    const QString withheld_tip = unavailable(floor_note(versions::preset_24k_floor_clause(firmware)));
+    auto* model = qobject_cast<QStandardItemModel*>(_preset->model());
+    for (int row = 0; row < _preset->count(); ++row) {
+        QStandardItem* item = model->item(row);
+        const bool available = offered.count(item->data(Qt::UserRole).toInt()) > 0;
+        item->setEnabled(available);
+        item->setToolTip(available ? QString() : gui::plain_tip(withheld_tip));
+    }
+}
+
+void ConfigDialog::_load_values(const BoardStatus& status)
+{
+    // A disabled item can still be the current one: a board on older firmware that reports a
+    // 24 kHz preset shows it.
+    const std::optional<qint64> polled = status.preset.unrecognised ? std::nullopt : status.preset_value;
+    const QVariant selected = _preset->currentData();
+    const std::optional<qint64> current =
+        selected.isValid() ? std::optional<qint64>(selected.toLongLong()) : std::nullopt;
+    _load<qint64>(QStringLiteral("preset"), polled, current,
+                  [this](qint64 number) { _preset->setCurrentIndex(_preset->findData(int(number))); },
+                  _preset->view()->isVisible());
+
+    _load<bool>(QStringLiteral("encrypted"), status.encrypted, std::optional<bool>(_encrypted->isChecked()),
+                [this](bool on) { _encrypted->setChecked(on); }, false);
+
+    std::optional<QString> code;
+    if (status.encrypted == false)
+        code = QString();
+    else if (status.encrypted == true && _understood(&status.code) && !status.code.placeholder)
+        code = status.code.text;
+    _load<QString>(QStringLiteral("code"), code, std::optional<QString>(_code->text()),
+                   [this](const QString& value) { _code->setText(value); }, _code->hasFocus());
+
+    set_placeholder(_identifier, _placeholder(&status.identifier));
+    const Reading& id = status.identifier;
+    std::optional<QString> identifier;
+    if (id.text && !id.text->isEmpty() && !id.unrecognised && !id.placeholder)
+        identifier = id.text;
+    _load<QString>(QStringLiteral("identifier"), identifier, trimmed_text(_identifier),
+                   [this](const QString& value) { _identifier->setText(value); }, _identifier->hasFocus());
+}
+
+void ConfigDialog::_offer_subgroups(const BoardStatus* status, std::optional<bool> split)
+{
+    if (split) {
+        _offered = *split ? std::vector<int>{0, 1} : std::vector<int>{0};
+    } else if (status && status->subgroup_count) {
+        _offered.clear();
+        for (qint64 subgroup = 0; subgroup < std::min<qint64>(*status->subgroup_count, 2); ++subgroup)
+            _offered.push_back(int(subgroup));
+    } else if (status && status->not_configured()) {
+        _offered.clear();
+    }
+}
+
+void ConfigDialog::_show_stream(int subgroup, const BoardStatus* status, bool split)
+{
+    const StreamStatus* entry = stream_entry(status, subgroup);
+    const QString caption = _caption(subgroup, status, split);
+    if (_captions[subgroup]->text() != caption)
+        _captions[subgroup]->setText(caption);
+
+    // A subgroup the board is known not to have shows an empty field, not the unread label.
+    const bool missing = status && (status->not_configured() ||
+                                    (status->subgroup_count && subgroup >= *status->subgroup_count));
+    const struct {
+        QLineEdit* field;
+        const Reading* reading;
+        QString key;
+    } rows[] = {
+        {_languages[subgroup], entry ? &entry->lang : nullptr, QStringLiteral("lang%1").arg(subgroup)},
+        {_names[subgroup], entry ? &entry->name : nullptr, QStringLiteral("name%1").arg(subgroup)},
+    };
+    for (const auto& row : rows) {
+        set_placeholder(row.field, !row.reading && missing ? QString() : _placeholder(row.reading));
+        QLineEdit* field = row.field;
+        _load<QString>(row.key, _text_value(row.reading), trimmed_text(field),
+                       [field](const QString& value) { field->setText(value); }, field->hasFocus());
+    }
+}
+
+void ConfigDialog::_show_encryption(const FormBoard& board, const BoardStatus* status, bool editable)
+{
+    const versions::Firmware& firmware = board.firmware;
+    const bool withheld = versions::encryption_withheld(firmware);
+    _encrypted->setEnabled(editable && !withheld);
+    _code->setEnabled(editable && !withheld && _encrypted->isChecked());
+
+    const QString label = text(withheld ? strings::ENCRYPTED_WITHHELD : strings::ENCRYPTED);
+    if (_encrypted->text() != label)
+        _encrypted->setText(label);
+    const QString reason = withheld ? unavailable(versions::encryption_floor_clause(firmware)) : QString();
+    set_tip(_encrypted, reason);
+
+    set_placeholder(_code, fill(text(strings::PASSPHRASE_PLACEHOLDER),
+                                {{QStringLiteral("rule"), versions::passphrase_length_hint(firmware)}}));
+
+    // The warning tells only the stored passphrase's length, never the passphrase.
+    const auto [shortest, longest] = versions::passphrase_length(firmware);
+    QString stored;
+    if (status && status->encrypted == true) {
+        const Reading& code = status->code;
+        if (code.text && !code.text->isEmpty() && !code.unrecognised && !code.placeholder)
+            stored = *code.text;
+    }
+    const qsizetype length = code_point_count(stored);
+    QString note;
+    if (!stored.isEmpty() && shortest == longest && length != shortest) {
+        note = fill(text(strings::PASSPHRASE_TOO_SHORT_NOTE),
+                    {{QStringLiteral("length"), QString::number(length)},
+                     {QStringLiteral("expected"), QString::number(shortest)}});
+    }
+    if (_code_note->toolTip() != note) {
+        _code_note->setText(note.isEmpty() ? QString() : text(strings::WARNING_GLYPH));
+        _code_note->setToolTip(note);
+        _code_note->setVisible(!note.isEmpty());
+    }
+    theme::style(_code_note, QStringLiteral("color: ") +
+                                 theme::state_colour(QStringLiteral("identifying"), QStringLiteral("#c8891a")) +
+                                 QLatin1Char(';'));
+
+    const QString tip = withheld ? reason : versions::passphrase_length_clause(firmware);
+    set_tip(_code, note.isEmpty() ? tip
+                                  : fill(text(strings::PASSPHRASE_TIP_WITH_NOTE),
+                                         {{QStringLiteral("tip"), tip}, {QStringLiteral("note"), note}}));
+}
+
+}  // namespace ostravel::forms

@@ -1,0 +1,421 @@
+// The Source settings form refreshed from a board: firmware gates with their exact tooltips,
+// locks, loaded values and the user's edits, and offered subgroups. The passphrase warning and
+// the form's look are tst_passphrase_warning.
+
+#include "ostravel/gui/forms/config_dialog.h"
+#include "ostravel/gui/theme/theme.h"
+#include "ostravel/gui/widgets/plain.h"
+#include "ostravel/status/vocabulary.h"
+#include "support/status_fixtures.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using ostravel::BoardStatus;
+using ostravel::forms::ConfigDialog;
+using ostravel::forms::FormBoard;
+namespace fixtures = ostravel::test;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(std::optional<bool>)
+Q_DECLARE_METATYPE(std::vector<int>)
+
+namespace {
+
+const QString PASSPHRASE = QStringLiteral("s3cr3t!!");  // 8 characters
+
+FormBoard board(const std::optional<QString>& firmware, const std::optional<QString>& refusal = std::nullopt)
+{
+    return {firmware, refusal};
+}
+
+BoardStatus stereo_board()
+{
+    BoardStatus status;
+    fixtures::read_through(status);
+    return status;
+}
+
+QString unavailable(const QString& reason)
+{
+    return "Unavailable: " + reason;
+}
+
+bool item_enabled(const ConfigDialog& form, int row)
+{
+    auto* model = qobject_cast<QStandardItemModel*>(form.preset_selector()->model());
+    return model->item(row)->isEnabled();
+}
+
+QString item_tip(const ConfigDialog& form, int row)
+{
+    return form.preset_selector()->itemData(row, Qt::ToolTipRole).toString();
+}
+
+// Every tooltip and placeholder the form shows, for checks of what must never appear in them.
+QStringList shown_hints(const ConfigDialog& form)
+{
+    QStringList hints;
+    for (const QWidget* w : form.findChildren<QWidget*>())
+        hints << w->toolTip();
+    for (const QLineEdit* field : form.findChildren<QLineEdit*>())
+        hints << field->placeholderText();
+    for (int row = 0; row < form.preset_selector()->count(); ++row)
+        hints << item_tip(form, row);
+    return hints;
+}
+
+}  // namespace
+
+class TestConfigRefresh : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { ostravel::theme::apply(QStringLiteral("native")); }
+
+    void firmware_gates_data()
+    {
+        QTest::addColumn<std::optional<QString>>("firmware");
+        QTest::addColumn<QString>("identifier");  // each tip "" when the feature is offered
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("preset24");
+        QTest::addColumn<QString>("encryption");
+        QTest::addColumn<QString>("passphrase");  // the passphrase field's tooltip
+        QTest::addColumn<QString>("rule");        // in the passphrase placeholder
+
+        const QString exact = "exactly 16 characters";
+        const QString range = QString::fromUtf8("4\u201316 characters");
+        const auto fixed = [&](const QString& fw) { return exact + ", the one length this board's firmware (" + fw + ") accepts"; };
+        const auto id = [](const QString& fw) {
+            return unavailable("the broadcast identifier needs firmware 1.2, and this board reports " + fw +
+                               " (firmware release notes)");
+        };
+        const auto lang = [](const QString& fw) {
+            return unavailable("a stream language needs firmware 1.1, and this board reports " + fw +
+                               " (firmware release notes)");
+        };
+        const auto name = [](const QString& fw) {
+            return unavailable("a stream name needs firmware 1.3, and this board reports " + fw);
+        };
+        const auto k24 = [](const QString& fw) {
+            return unavailable("the 24 kHz quality needs firmware 1.3, and this board reports " + fw +
+                               " (firmware release notes)");
+        };
+        const auto enc = [](const QString& fw) {
+            return unavailable("broadcast encryption needs firmware 1.2, and this board reports " + fw);
+        };
+        // An unreadable version gates nothing that `predates` decides, but withholds encryption.
+        QTest::newRow("none") << std::optional<QString>() << "" << "" << "" << "" << enc("unreadable")
+                              << enc("unreadable") << exact;
+        QTest::newRow("empty") << std::optional<QString>("") << "" << "" << "" << "" << enc("unreadable")
+                               << enc("unreadable") << exact;
+        QTest::newRow("garbage") << std::optional<QString>("garbage") << "" << "" << "" << ""
+                                 << enc("garbage") << enc("garbage") << exact;
+        QTest::newRow("1.0.9") << std::optional<QString>("1.0.9") << id("1.0.9") << lang("1.0.9") << name("1.0.9")
+                               << k24("1.0.9") << enc("1.0.9") << enc("1.0.9") << exact;
+        QTest::newRow("1.1.0") << std::optional<QString>("1.1.0") << id("1.1.0") << "" << name("1.1.0")
+                               << k24("1.1.0") << enc("1.1.0") << enc("1.1.0") << exact;
+        QTest::newRow("1.2.0") << std::optional<QString>("1.2.0") << "" << "" << name("1.2.0") << k24("1.2.0")
+                               << "" << fixed("1.2.0") << exact;
+        QTest::newRow("1.2.1") << std::optional<QString>("1.2.1") << "" << "" << name("1.2.1") << k24("1.2.1")
+                               << "" << range << range;
+        QTest::newRow("1.2.2") << std::optional<QString>("1.2.2") << "" << "" << "" << "" << "" << range << range;
+    }
+    void firmware_gates()
+    {
+        QFETCH(std::optional<QString>, firmware);
+        QFETCH(QString, identifier);
+        QFETCH(QString, language);
+        QFETCH(QString, name);
+        QFETCH(QString, preset24);
+        QFETCH(QString, encryption);
+        QFETCH(QString, passphrase);
+        QFETCH(QString, rule);
+
+        ConfigDialog form("k");
+        BoardStatus status = stereo_board();
+        status.encrypted = true;
+        status.code = fixtures::value("0123456789abcdef");
+        form.update_from(board(firmware), &status, false, true);
+
+        QCOMPARE(form.identifier_field()->isEnabled(), identifier.isEmpty());
+        QCOMPARE(form.identifier_field()->toolTip(),
+                 identifier.isEmpty() ? QString("Six hexadecimal digits, at most FFFFFF. A value here overrides the "
+                                                "board's own identifier.")
+                                      : identifier);
+        for (int subgroup : {0, 1}) {
+            QCOMPARE(form.language_field(subgroup)->isEnabled(), language.isEmpty());
+            QCOMPARE(form.language_field(subgroup)->toolTip(),
+                     language.isEmpty() ? QString::fromUtf8(ostravel::strings::LANGUAGE_HINT) : language);
+            QCOMPARE(form.name_field(subgroup)->isEnabled(), name.isEmpty());
+            QCOMPARE(form.name_field(subgroup)->toolTip(),
+                     name.isEmpty() ? QString::fromUtf8(ostravel::strings::STREAM_NAME_HINT) : name);
+        }
+        // The selector stays usable; only the two 24 kHz items are withheld, and keep their rows.
+        QVERIFY(form.preset_selector()->isEnabled());
+        QCOMPARE(form.preset_selector()->count(), 6);
+        for (int row = 0; row < 6; ++row) {
+            const bool withheld = row >= 4 && !preset24.isEmpty();
+            QCOMPARE(item_enabled(form, row), !withheld);
+            QCOMPARE(item_tip(form, row), withheld ? preset24 : QString());
+        }
+        QCOMPARE(form.encrypted_box()->isEnabled(), encryption.isEmpty());
+        QCOMPARE(form.encrypted_box()->toolTip(), encryption);
+        QCOMPARE(form.encrypted_box()->text(), QString::fromUtf8(encryption.isEmpty()
+                                                                     ? "Encrypted"
+                                                                     : "Encrypted \u2014 unavailable on this firmware"));
+        QCOMPARE(form.code_field()->isEnabled(), encryption.isEmpty());
+        QCOMPARE(form.code_field()->toolTip(), passphrase);
+        QCOMPARE(form.code_field()->placeholderText(), "Passphrase (" + rule + ")");
+    }
+
+    // A firmware text is the board's: a tooltip that quotes it shows it as typed, never as markup.
+    void a_firmware_text_with_markup_shows_as_typed()
+    {
+        ConfigDialog form("k");
+        const QString firmware = "1.0.9<img src=x><b>bold</b>";
+        form.update_from(board(firmware), nullptr);
+        const QString tip = form.identifier_field()->toolTip();
+        QVERIFY(tip.contains("1.0.9&lt;img src=x&gt;&lt;b&gt;bold&lt;/b&gt;"));
+        QVERIFY(!tip.contains("<b>"));
+        QCOMPARE(tip, ostravel::gui::plain_tip(unavailable("the broadcast identifier needs firmware 1.2, and this board "
+                                                           "reports " + firmware + " (firmware release notes)")));
+        QTextDocument shown;
+        shown.setHtml(form.encrypted_box()->toolTip());
+        QCOMPARE(shown.toPlainText(),
+                 unavailable("broadcast encryption needs firmware 1.2, and this board reports " + firmware));
+        shown.setHtml(item_tip(form, 4));
+        QVERIFY(shown.toPlainText().contains(firmware));
+    }
+
+    void a_refusal_or_a_lock_disables_every_field_data()
+    {
+        QTest::addColumn<std::optional<QString>>("refusal");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("an operation runs") << std::optional<QString>("Stop is already running on this board") << false;
+        QTest::newRow("the board is not connected") << std::optional<QString>("the board is disconnected") << false;
+        QTest::newRow("locked by the panel") << std::optional<QString>() << true;
+    }
+    void a_refusal_or_a_lock_disables_every_field()
+    {
+        QFETCH(std::optional<QString>, refusal);
+        QFETCH(bool, locked);
+        ConfigDialog form("k");
+        BoardStatus status = stereo_board();
+        status.encrypted = true;
+        status.code = fixtures::value(PASSPHRASE);
+        form.update_from(board("1.2.0", refusal), &status, locked, true);
+
+        QCOMPARE(form.locked(), locked);
+        for (QWidget* field : {static_cast<QWidget*>(form.preset_selector()), static_cast<QWidget*>(form.encrypted_box()),
+                               static_cast<QWidget*>(form.code_field()), static_cast<QWidget*>(form.identifier_field()),
+                               static_cast<QWidget*>(form.language_field(0)), static_cast<QWidget*>(form.language_field(1)),
+                               static_cast<QWidget*>(form.name_field(0)), static_cast<QWidget*>(form.name_field(1))})
+            QVERIFY2(!field->isEnabled(), qPrintable(field->metaObject()->className()));
+        // The form never shows the refusal; values still load; items follow the firmware alone.
+        QVERIFY(!shown_hints(form).join('\n').contains("already running"));
+        QCOMPARE(form.identifier_field()->toolTip().left(3), QString("Six"));
+        QCOMPARE(form.identifier_field()->text(), QString("00BEEF"));
+        QCOMPARE(form.code_field()->text(), PASSPHRASE);
+        QVERIFY(!item_enabled(form, 4));
+        QVERIFY(item_enabled(form, 3));
+    }
+
+    void offered_subgroups_data()
+    {
+        QTest::addColumn<std::optional<bool>>("split");
+        QTest::addColumn<QString>("board_case");  // "none", "unread", "count N", "not configured"
+        QTest::addColumn<std::vector<int>>("offered");
+
+        const std::vector<int> none;
+        const std::vector<int> first{0};
+        const std::vector<int> both{0, 1};
+        // The form offered [0, 1] before each of these refreshes.
+        QTest::newRow("dual mono chosen, one reported") << std::optional<bool>(true) << "count 1" << both;
+        QTest::newRow("stereo chosen, two reported") << std::optional<bool>(false) << "count 2" << first;
+        QTest::newRow("no choice, count 0") << std::optional<bool>() << "count 0" << none;
+        QTest::newRow("no choice, count 1") << std::optional<bool>() << "count 1" << first;
+        QTest::newRow("no choice, count 2") << std::optional<bool>() << "count 2" << both;
+        QTest::newRow("no choice, count 3") << std::optional<bool>() << "count 3" << both;
+        QTest::newRow("no choice, not configured") << std::optional<bool>() << "not configured" << none;
+        QTest::newRow("no choice, count unread: kept") << std::optional<bool>() << "unread" << both;
+        QTest::newRow("no choice, no status: kept") << std::optional<bool>() << "none" << both;
+    }
+    void offered_subgroups()
+    {
+        QFETCH(std::optional<bool>, split);
+        QFETCH(QString, board_case);
+        QFETCH(std::vector<int>, offered);
+
+        ConfigDialog form("k");
+        form.update_from(board("1.3.0"), nullptr, false, true);
+        QCOMPARE(form.offered_languages(), std::vector<int>({0, 1}));
+
+        BoardStatus status;
+        if (board_case.startsWith("count ")) {
+            fixtures::read_through(status);
+            status.subgroup_count = board_case.mid(6).toInt();
+        } else if (board_case == "not configured") {
+            fixtures::absent_instance(status);
+        }
+        form.update_from(board("1.3.0"), board_case == "none" ? nullptr : &status, false, split);
+        QCOMPARE(form.offered_languages(), offered);
+        for (int subgroup : {0, 1}) {
+            const bool shown = std::find(offered.begin(), offered.end(), subgroup) != offered.end();
+            QCOMPARE(!form.language_field(subgroup)->isHidden(), shown);
+        }
+    }
+
+    // A subgroup the board does not have shows an empty field; one not read yet says so.
+    void subgroup_placeholders()
+    {
+        ConfigDialog form("k");
+        BoardStatus status = stereo_board();
+        form.update_from(board("1.3.0"), &status, false, true);
+        QCOMPARE(form.language_field(0)->text(), QString("eng"));
+        QCOMPARE(form.language_field(0)->placeholderText(), QString());
+        QCOMPARE(form.language_field(1)->placeholderText(), QString());
+        QCOMPARE(form.caption_text(1), QString("Subgroup 1 (right audio input)"));
+
+        BoardStatus unread;
+        ConfigDialog fresh("k");
+        fresh.update_from(board("1.3.0"), &unread, false, true);
+        for (int subgroup : {0, 1})
+            QCOMPARE(fresh.name_field(subgroup)->placeholderText(), QString::fromUtf8("Reading\u2026"));
+        QCOMPARE(fresh.identifier_field()->placeholderText(), QString::fromUtf8("Reading\u2026"));
+        QCOMPARE(fresh.preset_selector()->currentIndex(), -1);
+
+        status.streams[0].name = fixtures::failed(fixtures::value("Main"), "timed out");
+        status.identifier = fixtures::failed(fixtures::value("00BEEF"), "timed out");
+        status.identifier.text = QStringLiteral("00CAFE");
+        form.update_from(board("1.3.0"), &status, false, true);
+        QCOMPARE(form.name_field(0)->placeholderText(),
+                 QString::fromUtf8("Main  \u26a0 last read failed: timed out"));
+        // The identifier's error is not consulted: the text kept from an earlier read loads.
+        QCOMPARE(form.identifier_field()->text(), QString("00CAFE"));
+    }
+
+    void values_load_without_overwriting_edits()
+    {
+        ConfigDialog form("k");
+        BoardStatus status = stereo_board();
+        QSignalSpy edited(&form, &ConfigDialog::edited);
+        form.update_from(board("1.3.0"), &status);
+        // preset, identifier, language and stream name of subgroup 0 changed; encryption off
+        // and its empty passphrase were already shown.
+        QCOMPARE(edited.count(), 4);
+        QCOMPARE(form.preset_selector()->currentText(), QString("48 kHz, high reliability"));
+        QVERIFY(!form.encrypted_box()->isChecked());
+
+        edited.clear();
+        form.update_from(board("1.3.0"), &status);
+        QCOMPARE(edited.count(), 0);
+
+        form.identifier_field()->setText("ABC");
+        form.preset_selector()->setCurrentIndex(0);
+        edited.clear();
+        form.update_from(board("1.3.0"), &status);
+        QCOMPARE(edited.count(), 0);
+        QCOMPARE(form.identifier_field()->text(), QString("ABC"));
+        QCOMPARE(form.preset_selector()->currentIndex(), 0);
+
+        // Locked, the board's values come back, each change telling once.
+        form.update_from(board("1.3.0"), &status, true);
+        QCOMPARE(edited.count(), 2);
+        QCOMPARE(form.identifier_field()->text(), QString("00BEEF"));
+        QCOMPARE(form.preset_selector()->currentIndex(), 3);
+        form.update_from(board("1.3.0"), &status, true);
+        QCOMPARE(edited.count(), 2);
+    }
+
+    void each_changed_reading_changes_one_field_data()
+    {
+        QTest::addColumn<QString>("reading");
+        for (const char* reading : {"preset", "encrypted", "identifier", "lang0", "name0", "unknown preset"})
+            QTest::newRow(reading) << QString(reading);
+    }
+    void each_changed_reading_changes_one_field()
+    {
+        QFETCH(QString, reading);
+        ConfigDialog form("k");
+        BoardStatus status = stereo_board();
+        form.update_from(board("1.3.0"), &status);
+        QSignalSpy edited(&form, &ConfigDialog::edited);
+
+        if (reading == "preset")
+            status.preset_value = 5;
+        else if (reading == "unknown preset")
+            status.preset_value = 9;
+        else if (reading == "encrypted")
+            status.encrypted = true;  // the passphrase reading still says encryption is off
+        else if (reading == "identifier")
+            status.identifier = fixtures::value("123456");
+        else if (reading == "lang0")
+            status.streams[0].lang = fixtures::value("fra");
+        else
+            status.streams[0].name = fixtures::placeholder("(the board answered with no value)");
+        form.update_from(board("1.3.0"), &status);
+        QCOMPARE(edited.count(), 1);
+        form.update_from(board("1.3.0"), &status);
+        QCOMPARE(edited.count(), 1);
+
+        if (reading == "preset")
+            QCOMPARE(form.settings().preset, std::optional<int>(5));
+        if (reading == "unknown preset") {  // no item carries it: the placeholder shows
+            QCOMPARE(form.preset_selector()->currentIndex(), -1);
+            QCOMPARE(form.settings().preset, std::optional<int>());
+        }
+        if (reading == "name0") {
+            QCOMPARE(form.name_field(0)->text(), QString());
+            QCOMPARE(form.name_field(0)->placeholderText(), QString("not set"));
+        }
+    }
+
+    void a_busy_field_is_left_alone()
+    {
+        QWidget host;
+        auto* form = new ConfigDialog("k", &host);
+        form->setWindowFlags(Qt::Widget);
+        (new QVBoxLayout(&host))->addWidget(form);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+
+        BoardStatus status = stereo_board();
+        form->update_from(board("1.3.0"), &status);
+
+        // A field with the keyboard focus keeps its content whatever the board reports.
+        form->identifier_field()->setFocus();
+        QTRY_VERIFY(form->identifier_field()->hasFocus());
+        status.identifier = fixtures::value("ABCDEF");
+        form->update_from(board("1.3.0"), &status);
+        QCOMPARE(form->identifier_field()->text(), QString("00BEEF"));
+        form->language_field(0)->setFocus();
+        QTRY_VERIFY(!form->identifier_field()->hasFocus());
+        form->update_from(board("1.3.0"), &status);
+        QCOMPARE(form->identifier_field()->text(), QString("ABCDEF"));
+
+        // So does the preset selector while its list is open.
+        status.preset_value = 1;
+        form->preset_selector()->showPopup();
+        QTRY_VERIFY(form->preset_selector()->view()->isVisible());
+        form->update_from(board("1.3.0"), &status);
+        QCOMPARE(form->preset_selector()->currentIndex(), 3);
+        form->preset_selector()->hidePopup();
+        QTRY_VERIFY(!form->preset_selector()->view()->isVisible());
+        form->update_from(board("1.3.0"), &status);
+        QCOMPARE(form->preset_selector()->currentIndex(), 1);
+    }
+};
+
+QTEST_MAIN(TestConfigRefresh)
+#include "tst_config_refresh.moc"
