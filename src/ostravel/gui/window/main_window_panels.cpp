@@ -6,6 +6,7 @@
 
 #include "ostravel/dfu/flow.h"
 #include "ostravel/dfu/refusals.h"
+#include "ostravel/gui/explorer/details_dialog.h"
 #include "ostravel/gui/panel/state_style.h"
 #include "ostravel/gui/theme/theme.h"
 #include "ostravel/gui/widgets/watermark.h"
@@ -29,9 +30,32 @@ QWidget* MainWindow::_page_of(const std::optional<QString>&) const
     return _empty_page;
 }
 
-void MainWindow::_retire_panels(const OrderedMap<QString, RecordPtr>&) {}
+void MainWindow::_retire_panels(const OrderedMap<QString, RecordPtr>& records)
+{
+    for (const QString& key : _dialogs.keys()) {
+        if (records.contains(key))
+            continue;
+        const QPointer<explorer::DetailsDialog> dialog = *_dialogs.find(key);
+        _dialogs.remove(key);
+        if (dialog) {
+            dialog->close();
+            dialog->deleteLater();
+        }
+        _status_bar->forget(key);
+    }
+}
 
-void MainWindow::_refresh_panels(const std::vector<RecordPtr>&, const OrderedMap<QString, DevicePtr>&) {}
+void MainWindow::_refresh_panels(const std::vector<RecordPtr>& records, const OrderedMap<QString, DevicePtr>& devices)
+{
+    for (const RecordPtr& record : records) {
+        const DevicePtr* device = devices.find(record->key);
+        const QPointer<explorer::DetailsDialog>* dialog = _dialogs.find(record->key);
+        if (device && dialog && *dialog) {
+            const Device& row = **device;
+            (*dialog)->update_from(*row.record, *row.runner, row.status.get(), row.own_encrypted, row.is_listener());
+        }
+    }
+}
 
 void MainWindow::_note_status(const std::vector<RecordPtr>&, const OrderedMap<QString, DevicePtr>&) {}
 
@@ -50,12 +74,32 @@ forms::ListenerForm* MainWindow::listener_form(const QString&) const
     return nullptr;
 }
 
-explorer::DetailsDialog* MainWindow::details_dialog(const QString&) const
+explorer::DetailsDialog* MainWindow::details_dialog(const QString& key) const
 {
-    return nullptr;
+    const QPointer<explorer::DetailsDialog>* held = _dialogs.find(key);
+    return held ? held->data() : nullptr;
 }
 
-void MainWindow::_on_details(const QString&) {}
+void MainWindow::_on_details(const QString& key)
+{
+    _handled([&] {
+        const RecordPtr record = _record(key);
+        const DevicePtr row = _devices.get(key);
+        if (!record || !row)
+            return;
+        explorer::DetailsDialog* dialog = details_dialog(key);
+        if (!dialog) {
+            dialog = new explorer::DetailsDialog(key, this);
+            connect(dialog, &explorer::DetailsDialog::scan_requested, this, &MainWindow::_on_scan);
+            connect(dialog, &explorer::DetailsDialog::explore_requested, this, &MainWindow::_on_explore);
+            _dialogs.set(key, dialog);
+        }
+        dialog->update_from(*record, *row->runner, row->status.get(), row->own_encrypted, row->is_listener());
+        dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
+    });
+}
 
 void MainWindow::_select_board(const QString& key)
 {
