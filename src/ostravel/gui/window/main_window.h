@@ -12,8 +12,9 @@
 //
 // The operations are spread over files by concern: construction and the inspection accessors
 // (main_window.cpp), the refresh loop and fault line (main_window_loop.cpp), the redraw
-// (main_window_redraw.cpp), the view options and default size (main_window_view.cpp), and the
-// handlers of the user's requests (main_window_actions.cpp). GUI thread only.
+// (main_window_redraw.cpp), each board's views and the sidebar entries (main_window_panels.cpp),
+// the view options and default size (main_window_view.cpp), and the handlers of the user's
+// requests (main_window_actions.cpp). GUI thread only.
 
 #include "ostravel/control/runners.h"
 #include "ostravel/controller/controller.h"
@@ -66,6 +67,9 @@ namespace forms {
 class ConfigDialog;
 class ListenerForm;
 }  // namespace forms
+namespace panel {
+struct UpdateRefusals;
+}
 namespace gui {
 class ShareDialog;
 class TrafficMonitor;
@@ -132,6 +136,7 @@ public:
     void refresh();
     void _tick();
     void _step_operations();
+    // Virtual so that a test can make a step fail.
     virtual void _step();
     BoardStatuses _poll(const std::vector<RecordPtr>& records, bool tick);
     // Runs `work`; a failure goes to the fault line, a success after failures (with `recovers`)
@@ -220,6 +225,7 @@ public:
     void _on_share(const QString& key);
     void _on_scan(const QString& key);
     void _on_explore(const QString& key, const Broadcast& broadcast);
+    panel::UpdateRefusals _firmware_entry(const Device& device) const;
     void _on_update(const QString& key);
     void _on_recovery_update();
     void _on_dfu_update(const QString& key);
@@ -237,6 +243,19 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Counts a tick, step or redraw under way for as long as it lives.
+    class PassScope
+    {
+    public:
+        explicit PassScope(int& depth) : _depth(depth) { ++_depth; }
+        ~PassScope() { --_depth; }
+        PassScope(const PassScope&) = delete;
+        PassScope& operator=(const PassScope&) = delete;
+
+    private:
+        int& _depth;
+    };
+
     // Construction, in the order it builds.
     void _take_collaborators(MainWindowOptions& options);
     QWidget* _build_boards_area();
@@ -258,6 +277,7 @@ private:
     void _retire_panels(const OrderedMap<QString, RecordPtr>& by_key);
     void _refresh_panels(const std::vector<RecordPtr>& records, const OrderedMap<QString, DevicePtr>& devices);
     BoardPanel* _make_panel(const QString& key);
+    void _retire_dialog(const QString& key);
     // The size of the widest board panel, every flow row on one line.
     QSize _widest_panel() const;
     // The selected board's panel, else the empty page.

@@ -18,19 +18,6 @@ namespace ostravel::window {
 
 namespace {
 
-// Counts the passes under way, so that a change announced from inside one waits for its end.
-class PassScope
-{
-public:
-    explicit PassScope(int& depth) : _depth(depth) { ++_depth; }
-    ~PassScope() { --_depth; }
-    PassScope(const PassScope&) = delete;
-    PassScope& operator=(const PassScope&) = delete;
-
-private:
-    int& _depth;
-};
-
 std::set<QString> difference(const std::set<QString>& before, const std::set<QString>& now)
 {
     std::set<QString> gone;

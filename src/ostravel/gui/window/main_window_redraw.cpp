@@ -32,11 +32,7 @@ QString colour_css(const char* token)
 
 void MainWindow::_redraw()
 {
-    ++_passes;
-    struct Leave {
-        int& depth;
-        ~Leave() { --depth; }
-    } leave{_passes};
+    PassScope pass(_passes);
 
     // Records, runners, polling, then what the runners learn from the pollers, then the rows.
     const std::vector<RecordPtr> records = _supervisor->boards();

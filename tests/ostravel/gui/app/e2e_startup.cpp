@@ -10,6 +10,7 @@
 // that can only be made once start-up has returned are made by main().
 
 #include "ostravel/gui/app/startup.h"
+#include "ostravel/gui/panel/board_panel.h"
 #include "ostravel/gui/theme/theme.h"
 #include "ostravel/gui/theme/theme_tables.h"
 #include "ostravel/gui/window/boards_sidebar.h"
@@ -110,7 +111,8 @@ private slots:
     {
         QTRY_COMPARE_WITH_TIMEOUT(window->summary_text(), QStringLiteral("2 boards · 2 connected"), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!window->sidebar()->entry(key(1))->name_shown().startsWith(key(1)), 15000);
-        QVERIFY(!window->empty_notice_visible() || !window->panel(key(0)));
+        QVERIFY(!window->empty_notice_visible());
+        QVERIFY(window->panel(key(0)) && window->panel(key(0))->isVisible());
         QCOMPARE(window->sidebar()->heading(), QStringLiteral("BOARDS · 2"));
         QCOMPARE(window->selected_board(), std::optional<QString>(key(0)));
         QVERIFY(window->sidebar()->entry(key(0))->marked());

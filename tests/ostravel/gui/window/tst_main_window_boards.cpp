@@ -5,11 +5,15 @@
 #include "window_rig.h"
 
 #include "ostravel/gui/explorer/details_dialog.h"
+#include "ostravel/gui/forms/config_dialog.h"
+#include "ostravel/gui/forms/listener_form.h"
+#include "ostravel/gui/panel/board_panel.h"
 #include "ostravel/gui/theme/theme.h"
 #include "ostravel/gui/window/boards_sidebar.h"
 #include "ostravel/gui/window/status_bar.h"
 
 #include <QAction>
+#include <QStackedWidget>
 #include <QtTest>
 
 using namespace ostravel;
@@ -70,11 +74,16 @@ private slots:
 
         // Dismissed, it loses its entry and its window in the same pass.
         QPointer<explorer::DetailsDialog> watched(dialog);
+        QPointer<BoardPanel> panel(rig.window->panel(key));
+        QVERIFY(panel);
         rig.window->_on_dismiss(key);
         QCOMPARE(rig.window->details_dialog(key), nullptr);
+        QCOMPARE(rig.window->panel(key), nullptr);
+        QCOMPARE(rig.window->config_dialog(key), nullptr);
+        QCOMPARE(rig.window->listener_form(key), nullptr);
         QCOMPARE(rig.window->sidebar()->column(), QStringList{});
         QVERIFY(rig.window->empty_notice_visible());
-        QTRY_VERIFY(watched.isNull());
+        QTRY_VERIFY(watched.isNull() && panel.isNull());
     }
 
     // A board dismissed and plugged in again is new: it goes below the boards already listed.
@@ -93,6 +102,88 @@ private slots:
         QVERIFY(rig.tick_until([&] { return rig.connected(0); }));
         QCOMPARE(rig.window->sidebar()->column(), (QStringList{b, a}));
         QCOMPARE(rig.window->sidebar()->heading(), QStringLiteral("BOARDS · 2"));
+    }
+
+    // Each board gets one panel with its two forms inside, made in the pass that first lists it.
+    void each_board_gets_a_panel_with_its_forms()
+    {
+        WindowRig<> rig(2);
+        QVERIFY(rig.tick_until([&] { return rig.connected(0) && rig.connected(1); }));
+        for (int i = 0; i < 2; ++i) {
+            BoardPanel* panel = rig.window->panel(rig.key(i));
+            QVERIFY(panel);
+            QCOMPARE(panel->key, rig.key(i));
+            QVERIFY(panel->isAncestorOf(rig.window->config_dialog(rig.key(i))));
+            QVERIFY(panel->isAncestorOf(rig.window->listener_form(rig.key(i))));
+        }
+        // The first board is selected and its panel shown; pressing the second shows its own.
+        QVERIFY(!rig.window->empty_notice_visible());
+        auto* stack = rig.window->panel(rig.key(0))->parentWidget();
+        QCOMPARE(static_cast<QStackedWidget*>(stack)->currentWidget(), rig.window->panel(rig.key(0)));
+        QTest::mouseClick(rig.window->sidebar()->entry(rig.key(1)), Qt::LeftButton);
+        QCOMPARE(rig.window->selected_board(), std::optional<QString>(rig.key(1)));
+        QCOMPARE(static_cast<QStackedWidget*>(stack)->currentWidget(), rig.window->panel(rig.key(1)));
+        QVERIFY(rig.window->sidebar()->entry(rig.key(1))->marked());
+        QVERIFY(!rig.window->sidebar()->entry(rig.key(0))->marked());
+        const BoardPanel* first = rig.window->panel(rig.key(0));
+        rig.window->refresh();
+        QCOMPARE(rig.window->panel(rig.key(0)), first);
+    }
+
+    // A panel's request reaches the window's handler for it, which hands it on.
+    void a_panel_request_is_handled_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("seen");  // "question", "asked of" (an operation was handed over), "dialog", "read"
+        QTest::newRow("board name") << "board_name" << "asked of";
+        QTest::newRow("save") << "save" << "asked of";
+        QTest::newRow("input") << "input_source" << "asked of";
+        QTest::newRow("stop") << "stop" << "asked of";
+        QTest::newRow("restart") << "reboot" << "question";
+        QTest::newRow("factory reset") << "factory_reset" << "question";
+        QTest::newRow("details") << "details" << "dialog";
+        QTest::newRow("refresh") << "refresh" << "read";
+    }
+    void a_panel_request_is_handled()
+    {
+        QFETCH(QString, request);
+        QFETCH(QString, seen);
+        QStringList questions;
+        window::MainWindowOptions options;
+        options.confirm = [&](const QString& question) {
+            questions << question;
+            return false;
+        };
+        WindowRig<> rig(1, options);
+        QVERIFY(rig.tick_until([&] { return rig.connected(0); }));
+        const QString key = rig.key(0);
+        BoardPanel* panel = rig.window->panel(key);
+        if (request == QLatin1String("board_name"))
+            emit panel->board_name_requested(key, QStringLiteral("Stage left"));
+        else if (request == QLatin1String("save"))
+            emit panel->save_requested(key);
+        else if (request == QLatin1String("input_source"))
+            emit panel->input_source_requested(key, 1);
+        else if (request == QLatin1String("stop"))
+            emit panel->stop_requested(key);
+        else if (request == QLatin1String("reboot"))
+            emit panel->reboot_requested(key);
+        else if (request == QLatin1String("factory_reset"))
+            emit panel->factory_reset_requested(key);
+        else if (request == QLatin1String("details"))
+            emit panel->details_requested(key);
+        else if (request == QLatin1String("refresh"))
+            emit panel->refresh_requested(key);
+
+        if (seen == QLatin1String("question"))
+            QCOMPARE(questions.size(), 1);
+        else if (seen == QLatin1String("asked of"))
+            QVERIFY2(rig.events.filter(QStringLiteral(" — asked of ") + key).size() == 1, qPrintable(rig.events.join('\n')));
+        else if (seen == QLatin1String("dialog"))
+            QVERIFY(rig.window->details_dialog(key) && rig.window->details_dialog(key)->isVisible());
+        else
+            QVERIFY(rig.window->devices().get(key)->status->refreshing);
+        QVERIFY(!rig.window->fault_line_shown());
     }
 };
 
