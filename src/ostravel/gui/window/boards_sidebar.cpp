@@ -62,9 +62,13 @@ SidebarEntry::SidebarEntry(const QString& key, QWidget* parent) : QFrame(parent)
 
 void SidebarEntry::render(const QString& name, const QString& summary, const QString& dot_colour, bool selected)
 {
-    _name_text = name;
-    _summary_text = summary;
-    _show_text();
+    // Fitting a text to its label lays it out, which costs more than the rest of a render: the
+    // texts are fitted again only when they change (a resize fits them by itself).
+    if (name != _name_text || summary != _summary_text) {
+        _name_text = name;
+        _summary_text = summary;
+        _show_text();
+    }
 
     const QString described = name + QLatin1Char('\n') + summary;
     if (accessibleDescription() != described || toolTip() != tooltip_for(described)) {
