@@ -154,8 +154,9 @@ void WorkerCore::execute(QueuedCommand& cmd, bool counted)
         }
         read_response(*port, result, cmd.timeout, [this] { return closing.load(); });
         for (const QByteArray& line : result.lines)
-            record("rx", wire_text(line), cmd.poll);
+            record("rx", received_text(line), cmd.poll);
         record_unframed(result.unframed);
+        late_secret.command_ended(cmd.text, result.final.has_value());
         if (result.final)
             answer(cmd, result);
         else
@@ -244,12 +245,13 @@ void WorkerCore::restore_echo()
         return;
     }
     for (const QByteArray& line : result.lines)
-        record("rx", wire_text(line), false);
+        record("rx", received_text(line), false);
     record_unframed(result.unframed);
 }
 
-void WorkerCore::record(const QString& direction, const QString& text, bool poll)
+void WorkerCore::record(const QString& direction, const QString& line, bool poll)
 {
+    const QString text = direction == QLatin1String("tx") ? line : late_secret.received(line);
     transcript.append(direction, text, poll);
     if (!log)
         return;
