@@ -40,31 +40,6 @@ std::map<char32_t, QString> shown_entries()
 bool is_high_surrogate(char16_t u) { return u >= 0xd800 && u <= 0xdbff; }
 bool is_low_surrogate(char16_t u) { return u >= 0xdc00 && u <= 0xdfff; }
 
-QString marker(qsizetype count, const char* note)
-{
-    QString out = QStringLiteral("<redacted:") + QString::number(count);
-    if (note)
-        out += QStringLiteral(" (") + QLatin1String(note) + QLatin1Char(')');
-    return out + QLatin1Char('>');
-}
-
-// `line` with its secret spans replaced by markers, appended to `out`.
-void append_masked(QString& out, QStringView line)
-{
-    if (!line.contains(u',')) {
-        out += line;
-        return;
-    }
-    qsizetype copied = 0;
-    for (const SecretSpan& span : secret_spans(line)) {
-        out += line.mid(copied, span.begin - copied);
-        const qsizetype count = code_point_count(line.mid(span.begin, span.end - span.begin));
-        out += marker(count, span.unchecked ? "line too long to check" : nullptr);
-        copied = span.end;
-    }
-    out += line.mid(copied);
-}
-
 }  // namespace
 
 EscapeMap::EscapeMap(std::map<char32_t, QString> entries) : _entries(std::move(entries))
@@ -132,7 +107,7 @@ QString redact(const QString& text)
         qsizetype end = from;
         while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
             ++end;
-        append_masked(out, QStringView(text).mid(from, end - from));
+        out += masked_line(QStringView(text).mid(from, end - from));
         if (end < text.size())
             out += text[end];
         from = end + 1;
@@ -152,7 +127,7 @@ bool answer_may_hold_secret(const QString& command)
 
 QString mask_whole(const QString& text)
 {
-    return marker(code_point_count(text), "may hold the rest of a passphrase");
+    return redaction_marker(code_point_count(text), "may hold the rest of a passphrase");
 }
 
 qsizetype code_point_count(QStringView text)

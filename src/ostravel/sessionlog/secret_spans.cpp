@@ -199,10 +199,11 @@ std::optional<Span> listener_start(Line& line, qsizetype at)
     return line.quoted_value(p + 1);
 }
 
-// Every field that follows a field naming the passphrase tag, in the line as the answer reader
-// hands it over (stripped at both ends). A field's opening quote stays, and so does the last
-// character of a field that opens with a quote and ends with one.
-void tagged_values(QStringView text, std::vector<Span>& out)
+// Calls `take` with every non-empty field that follows a field naming the passphrase tag, in
+// the line as the answer reader hands it over (stripped at both ends), and the offset of that
+// stripped line in `text`.
+template <typename Take>
+void for_each_tagged_value(QStringView text, Take take)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -213,18 +214,59 @@ void tagged_values(QStringView text, std::vector<Span>& out)
     const std::vector<at::FieldSpan> fields = at::field_spans(text.mid(begin, end - begin));
     const QString tag = QString::fromLatin1(PASSPHRASE_TAG);
     for (size_t i = 1; i < fields.size(); ++i) {
-        const at::FieldSpan& field = fields[i];
-        if (field.text.isEmpty() || !at::tag_matches(fields[i - 1].text, tag))
-            continue;
-        qsizetype from = begin + field.begin;
-        qsizetype to = begin + field.end;
+        if (!fields[i].text.isEmpty() && at::tag_matches(fields[i - 1].text, tag))
+            take(fields[i], begin);
+    }
+}
+
+// The spans of the values after the passphrase tag. A field's opening quote stays, and so does
+// the last character of a field that opens with a quote and ends with one, as long as something
+// is left between them to hide.
+void tagged_values(QStringView text, std::vector<Span>& out)
+{
+    for_each_tagged_value(text, [&](const at::FieldSpan& field, qsizetype offset) {
+        const qsizetype begin = offset + field.begin;
+        const qsizetype end = offset + field.end;
+        qsizetype from = begin;
+        qsizetype to = end;
         if (text[from] == u'"') {
             ++from;
             if (to - from >= 2 && text[to - 1] == u'"')
                 --to;
         }
-        out.push_back({from, to});
-    }
+        out.push_back(from < to ? Span{from, to} : Span{begin, end});
+    });
+}
+
+// Whether a marker is all of `value`, once the quotes at its ends are set aside.
+bool is_marker(QStringView value)
+{
+    while (value.startsWith(u'"'))
+        value = value.mid(1);
+    while (value.endsWith(u'"'))
+        value.chop(1);
+    const QLatin1StringView start("<redacted:");
+    if (!value.startsWith(start) || !value.endsWith(u'>'))
+        return false;
+    qsizetype at = start.size();
+    const qsizetype digits = at;
+    while (at < value.size() && value[at] >= u'0' && value[at] <= u'9')
+        ++at;
+    if (at == digits)
+        return false;
+    const QStringView note = value.mid(at, value.size() - 1 - at);
+    return note.isEmpty() || (note.startsWith(QLatin1StringView(" (")) && note.endsWith(u')'));
+}
+
+// Whether the answer parsers would read a value after the passphrase tag from masked text
+// that is not a marker.
+bool shows_a_value(QStringView masked)
+{
+    bool shows = false;
+    for_each_tagged_value(masked, [&](const at::FieldSpan& field, qsizetype) {
+        shows = shows || !is_marker(field.text);
+    });
+    return shows;
 }
 
 }  // namespace
@@ -232,12 +274,8 @@ void tagged_values(QStringView text, std::vector<Span>& out)
 std::vector<SecretSpan> secret_spans(QStringView text)
 {
     std::vector<SecretSpan> merged;
-    if (text.size() > REDACT_LINE_MAX) {
-        const qsizetype comma = text.indexOf(u',');
-        if (comma >= 0 && comma + 1 < text.size())
-            merged.push_back({comma + 1, text.size(), true});
+    if (text.size() > REDACT_LINE_MAX)
         return merged;
-    }
 
     Line line(text);
     std::vector<Span> found;
@@ -259,9 +297,46 @@ std::vector<SecretSpan> secret_spans(QStringView text)
         if (!merged.empty() && span.first <= merged.back().end)
             merged.back().end = std::max(merged.back().end, span.second);
         else
-            merged.push_back({span.first, span.second, false});
+            merged.push_back({span.first, span.second});
     }
     return merged;
+}
+
+QString masked_line(QStringView line)
+{
+    if (!line.contains(u','))
+        return line.toString();
+    const auto hidden_from_first_comma = [&](const char* note) {
+        const qsizetype comma = line.indexOf(u',');
+        const QStringView rest = line.mid(comma + 1);
+        return line.left(comma + 1).toString() + (rest.isEmpty() ? QString() : redaction_marker(code_point_count(rest), note));
+    };
+    if (line.size() > REDACT_LINE_MAX)
+        return hidden_from_first_comma("line too long to check");
+
+    const std::vector<SecretSpan> spans = secret_spans(line);
+    if (spans.empty())
+        return line.toString();
+    QString out;
+    out.reserve(line.size());
+    qsizetype copied = 0;
+    for (const SecretSpan& span : spans) {
+        out += line.mid(copied, span.begin - copied);
+        out += redaction_marker(code_point_count(line.mid(span.begin, span.end - span.begin)));
+        copied = span.end;
+    }
+    out += line.mid(copied);
+    if (shows_a_value(out))
+        return hidden_from_first_comma("line too unclear to check");
+    return out;
+}
+
+QString redaction_marker(qsizetype count, const char* note)
+{
+    QString out = QStringLiteral("<redacted:") + QString::number(count);
+    if (note)
+        out += QStringLiteral(" (") + QLatin1String(note) + QLatin1Char(')');
+    return out + QLatin1Char('>');
 }
 
 }  // namespace ostravel

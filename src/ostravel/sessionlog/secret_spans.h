@@ -9,10 +9,13 @@
 //     parsers split a line (the same field_spans and tag_matches), so that whatever the status
 //     parser would read as a passphrase is hidden too, whatever tag, quoting or blanks surround
 //     it.
-// The matcher is hand-written and linear in the line. A line longer than REDACT_LINE_MAX is not
-// searched at all: everything after its first comma (before which no passphrase can start) is
-// hidden as unchecked, so that a line too long to check is never let through.
+// The matcher is hand-written and linear in the line. Whatever it cannot settle is hidden from
+// the line's first comma (before which no passphrase can start) to its end, with a marker that
+// says so: a line longer than REDACT_LINE_MAX, which is not searched at all, and a line whose
+// masked form the answer parsers would still read a value from after the tag (hiding a quote
+// can change how the rest of a line splits).
 
+#include <QString>
 #include <QStringView>
 
 #include <vector>
@@ -23,11 +26,17 @@ struct SecretSpan
 {
     qsizetype begin = 0;
     qsizetype end = 0;
-    bool unchecked = false;  // hidden because the line was too long to search
 };
 
 // The spans of `line` (which holds no CR or LF) to hide, sorted, none empty, overlapping and
-// touching ones merged.
+// touching ones merged. Empty for a line longer than REDACT_LINE_MAX, which is not searched.
 std::vector<SecretSpan> secret_spans(QStringView line);
+
+// `line` (which holds no CR or LF) with its passphrases hidden.
+QString masked_line(QStringView line);
+
+// "<redacted:N>", or "<redacted:N (note)>" with a note that says why more than a passphrase
+// was hidden.
+QString redaction_marker(qsizetype count, const char* note = nullptr);
 
 }  // namespace ostravel

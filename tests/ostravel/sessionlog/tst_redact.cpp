@@ -136,6 +136,12 @@ private slots:
         QTest::newRow("empty quotes, then the value") << "0,\"CODE\",\"\" abc" << "0,\"CODE\",\"<redacted:5>";
         QTest::newRow("vertical tab before a quoted value")
             << "0,CODE,\x0b\"abc\"" << "0,CODE,\x0b\"<redacted:3>\"";
+        // Hiding the value up to the last quote would leave "" pw, which the parsers would read
+        // as part of the value: a line whose masked form is unclear is hidden from its first comma.
+        QTest::newRow("masked form that would still show a value")
+            << "AT+PBSRCCONF=0,\"CODE\",\"x\",\"\" pw" << "AT+PBSRCCONF=0,<redacted:16 (line too unclear to check)>";
+        QTest::newRow("a lone quote after a separator is the value")
+            << "0,CODE,\x1f\"" << "0,CODE,\x1f<redacted:1>";
         same("empty passphrase", "AT+PBSRCCONF=0,\"CODE\",\"\"");
         same("empty passphrase after a blank", "+PBSRCCONF: 0,CODE, \"\"");
         same("nothing after an unquoted tag", "+PBSRCCONF: 0,CODE,");
