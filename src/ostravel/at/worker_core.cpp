@@ -273,7 +273,7 @@ void WorkerCore::record_lost(const ReadResult& result)
 {
     // What arrived before a port failure belongs to no answer; keep it in the traffic anyway.
     for (const QByteArray& line : result.lines)
-        record("drop", drop_text(line, 0), false);
+        record("drop", drop_text(line.left(LINE_RECORD_MAX), std::max<qint64>(0, line.size() - LINE_RECORD_MAX)), false);
     record_unframed(result.unframed);
 }
 
