@@ -67,9 +67,10 @@ inline constexpr qsizetype REDACT_LINE_MAX = 65536;
 //   - every non-empty field that follows a field naming PASSPHRASE_TAG, the line split as the
 //     answer parsers split it, so that no passphrase the status parser reads survives whatever
 //     the tag, the quoting or the blanks around it. A quoted field keeps its quotes.
-// A line longer than REDACT_LINE_MAX is hidden from its first comma on as
-// "<redacted:N (line too long to check)>". An empty passphrase and text without a comma come
-// back unchanged.
+// What cannot be settled is hidden from the line's first comma on: a line longer than
+// REDACT_LINE_MAX as "<redacted:N (line too long to check)>", and a line whose masked form the
+// parsers would still read a value from after the tag as "<redacted:N (line too unclear to
+// check)>". An empty passphrase and text without a comma come back unchanged.
 QString redact(const QString& text);
 
 // Whether the answer to `command` can hold a passphrase: the command names the passphrase tag
