@@ -2,6 +2,7 @@
 
 #include "ostravel/at/serial_io.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace ostravel::at {
@@ -10,6 +11,7 @@ void LineFramer::append(const QByteArray& bytes)
 {
     if (_start > 0) {
         _buffer.remove(0, _start);
+        _scanned -= _start;
         _start = 0;
     }
     _buffer += bytes;
@@ -18,9 +20,11 @@ void LineFramer::append(const QByteArray& bytes)
 std::optional<QByteArray> LineFramer::next_line()
 {
     while (true) {
-        qsizetype end = _start;
+        // A long line arriving in many reads is searched for its end once, not once per read.
+        qsizetype end = std::max(_start, _scanned);
         while (end < _buffer.size() && _buffer.at(end) != '\r' && _buffer.at(end) != '\n')
             ++end;
+        _scanned = end;
         if (end == _buffer.size())
             return std::nullopt;
         QByteArray line = strip(_buffer.mid(_start, end - _start));
@@ -37,6 +41,7 @@ QByteArray LineFramer::take_rest()
     QByteArray rest = _buffer.mid(_start);
     _buffer.clear();
     _start = 0;
+    _scanned = 0;
     return rest;
 }
 

@@ -33,7 +33,8 @@ public:
 
 private:
     QByteArray _buffer;
-    qsizetype _start = 0;  // bytes before this have been handed out
+    qsizetype _start = 0;    // bytes before this have been handed out
+    qsizetype _scanned = 0;  // bytes from _start up to this hold no line end
 };
 
 struct ReadResult

@@ -182,65 +182,88 @@ std::optional<QString> describe_error(const std::optional<QString>& final)
 
 std::vector<QString> split_fields(const QString& line)
 {
-    QStringView payload = line;
+    std::vector<QString> fields;
+    for (FieldSpan& field : field_spans(line))
+        fields.push_back(std::move(field.text));
+    return fields;
+}
+
+std::vector<FieldSpan> field_spans(QStringView line)
+{
+    qsizetype from = 0;
     const qsizetype colon = line.indexOf(u':');
     if (line.startsWith(u'+') && colon >= 0)
-        payload = payload.mid(colon + 1);
+        from = colon + 1;
 
-    std::vector<QString> fields;
-    if (payload.isEmpty())
+    std::vector<FieldSpan> fields;
+    if (from == line.size())
         return fields;
 
     enum class State { StartField, InField, InQuoted, QuoteInQuoted };
     State state = State::StartField;
-    QString field;
-    for (const QChar c : payload) {
+    QString text;
+    qsizetype begin = from;
+    const auto close_field = [&](qsizetype end) {
+        const QStringView raw = strip_view(line.mid(begin, end - begin));
+        const qsizetype raw_begin = raw.isEmpty() ? begin : raw.data() - line.data();
+        fields.push_back({strip(text), raw_begin, raw_begin + raw.size()});
+        text.clear();
+        state = State::StartField;
+        begin = end + 1;
+    };
+    for (qsizetype i = from; i < line.size(); ++i) {
+        const QChar c = line.at(i);
         switch (state) {
         case State::StartField:
-            if (c == u' ')
-                break;
-            if (c == u'"') {
+            if (c == u' ') {
+                begin = i + 1;
+            } else if (c == u'"') {
                 state = State::InQuoted;
             } else if (c == u',') {
-                fields.push_back(strip(field));
-                field.clear();
+                close_field(i);
             } else {
-                field += c;
+                text += c;
                 state = State::InField;
             }
             break;
         case State::InField:
-            if (c == u',') {
-                fields.push_back(strip(field));
-                field.clear();
-                state = State::StartField;
-            } else {
-                field += c;
-            }
+            if (c == u',')
+                close_field(i);
+            else
+                text += c;
             break;
         case State::InQuoted:
             if (c == u'"')
                 state = State::QuoteInQuoted;
             else
-                field += c;
+                text += c;
             break;
         case State::QuoteInQuoted:
             if (c == u'"') {
-                field += c;
+                text += c;
                 state = State::InQuoted;
             } else if (c == u',') {
-                fields.push_back(strip(field));
-                field.clear();
-                state = State::StartField;
+                close_field(i);
             } else {
-                field += c;
+                text += c;
                 state = State::InField;
             }
             break;
         }
     }
-    fields.push_back(strip(field));
+    close_field(line.size());
     return fields;
+}
+
+bool tag_matches(const QString& field, const QString& tag)
+{
+    qsizetype from = 0;
+    qsizetype to = field.size();
+    while (from < to && field.at(from) == u'"')
+        ++from;
+    while (to > from && field.at(to - 1) == u'"')
+        --to;
+    return QStringView(field).mid(from, to - from).toString().toUpper() == tag.toUpper();
 }
 
 std::optional<qint64> int_field_value(const QString& value, int base)

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 
 #include <array>
@@ -77,6 +78,22 @@ std::optional<QString> describe_error(const std::optional<QString>& final);
 // one, commas inside belong to the field); leading spaces of a field are skipped; every field is
 // stripped of WHITESPACE. An empty payload gives no field. Never fails.
 std::vector<QString> split_fields(const QString& line);
+
+// One field of an answer line and where it stands: `text` is what split_fields gives; `begin`
+// and `end` bound the characters of the line it was read from (after the skipped spaces, before
+// the separator, WHITESPACE at both ends left out). Every character of `text` lies between them.
+struct FieldSpan
+{
+    QString text;
+    qsizetype begin = 0;
+    qsizetype end = 0;
+};
+// The fields of `line` with their places; split_fields is this without the places.
+std::vector<FieldSpan> field_spans(QStringView line);
+
+// Whether the field names `tag`, as answers write tags: in any case, with or without quotes
+// around it (a run of quotes at either end is ignored).
+bool tag_matches(const QString& field, const QString& tag);
 
 // Reads a field as an integer in `base` (or in hexadecimal when it begins with "0x"), after
 // stripping WHITESPACE, then double quotes, from both ends. Throws std::invalid_argument

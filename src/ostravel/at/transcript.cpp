@@ -1,5 +1,6 @@
 #include "ostravel/at/transcript.h"
 
+#include "ostravel/at/protocol.h"
 #include "ostravel/at/utf8.h"
 
 #include <chrono>
@@ -24,6 +25,22 @@ std::vector<TranscriptRecord> Transcript::snapshot() const
     return {_records.begin(), _records.end()};
 }
 
+namespace {
+
+QString not_recorded(qint64 count)
+{
+    return " [+" + QString::number(count) + " bytes not recorded]";
+}
+
+}  // namespace
+
+QString received_text(const QByteArray& line)
+{
+    if (line.size() <= LINE_RECORD_MAX)
+        return wire_text(line);
+    return wire_text(line.left(LINE_RECORD_MAX)) + not_recorded(line.size() - LINE_RECORD_MAX);
+}
+
 QString drop_text(const QByteArray& kept, qint64 unrecorded)
 {
     QString text;
@@ -37,7 +54,7 @@ QString drop_text(const QByteArray& kept, qint64 unrecorded)
         }
     }
     if (unrecorded != 0)
-        text += " [+" + QString::number(unrecorded) + " bytes not recorded]";
+        text += not_recorded(unrecorded);
     return text;
 }
 

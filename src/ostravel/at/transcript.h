@@ -38,6 +38,14 @@ private:
     qint64 _next_seq = 0;
 };
 
+// How much of one received line its "rx" record keeps; the rest is only counted.
+inline constexpr qint64 LINE_RECORD_MAX = 4096;
+
+// The text of an "rx" record: the line's wire form (wire_text), its bytes after the first
+// LINE_RECORD_MAX replaced by " [+N bytes not recorded]", so that a board cannot make one
+// record, and the masking of it, as long as it likes.
+QString received_text(const QByteArray& line);
+
 // The text of a drop record: bytes below 0x80 as they are (control characters included), each
 // byte from 0x80 up as \xNN, then " [+N bytes not recorded]" when `unrecorded` is not 0.
 QString drop_text(const QByteArray& kept, qint64 unrecorded);

@@ -162,8 +162,9 @@ void WorkerCore::execute(QueuedCommand& cmd, bool counted)
             take_own_answer(result, cmd.timeout - (monotonic_now() - sent_at));
         }
         for (const QByteArray& line : result.lines)
-            record("rx", wire_text(line), cmd.poll);
+            record("rx", received_text(line), cmd.poll);
         record_unframed(result.unframed);
+        late_secret.command_ended(cmd.text, result.final.has_value());
         if (result.final)
             answer(cmd, result);
         else
@@ -250,12 +251,13 @@ void WorkerCore::restore_echo()
         return;
     }
     for (const QByteArray& line : result.lines)
-        record("rx", wire_text(line), false);
+        record("rx", received_text(line), false);
     record_unframed(result.unframed);
 }
 
-void WorkerCore::record(const QString& direction, const QString& text, bool poll)
+void WorkerCore::record(const QString& direction, const QString& line, bool poll)
 {
+    const QString text = direction == QLatin1String("tx") ? line : late_secret.received(line);
     transcript.append(direction, text, poll);
     if (!log)
         return;
@@ -283,7 +285,7 @@ void WorkerCore::record_lost(const ReadResult& result)
 {
     // What arrived before a port failure belongs to no answer; keep it in the traffic anyway.
     for (const QByteArray& line : result.lines)
-        record("drop", drop_text(line, 0), false);
+        record("drop", drop_text(line.left(LINE_RECORD_MAX), std::max<qint64>(0, line.size() - LINE_RECORD_MAX)), false);
     record_unframed(result.unframed);
 }
 

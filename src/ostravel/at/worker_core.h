@@ -2,6 +2,7 @@
 // Inside a BoardWorker: the state its thread and its callers share, and the thread's own work.
 // Only at/worker.cpp and at/worker_core.cpp include this.
 
+#include "ostravel/at/late_secret.h"
 #include "ostravel/at/serial_io.h"
 #include "ostravel/at/worker.h"
 
@@ -62,6 +63,7 @@ struct WorkerCore
     bool echo_reset = false;  // the worker's thread only
     // A command timed out and its answer has not been seen since; the worker's thread only.
     bool answer_owed = false;
+    LateSecret late_secret;   // the worker's thread only
 
     // The thread body: drain, connect, serve until stopped or the port fails, then finish.
     void run();

@@ -1,8 +1,8 @@
 #include "ostravel/sessionlog/redact.h"
 
-#include <QRegularExpression>
+#include "ostravel/at/protocol.h"
+#include "ostravel/sessionlog/secret_spans.h"
 
-#include <functional>
 #include <utility>
 
 namespace ostravel {
@@ -39,124 +39,6 @@ std::map<char32_t, QString> shown_entries()
 
 bool is_high_surrogate(char16_t u) { return u >= 0xd800 && u <= 0xdbff; }
 bool is_low_surrogate(char16_t u) { return u >= 0xdc00 && u <= 0xdfff; }
-
-// The regular-expression engine refuses to match text that is not valid UTF-16, which would let a
-// passphrase through unmasked. Matching runs on a copy of the same length with every lone
-// surrogate replaced, so that offsets found in the copy hold in the original.
-QString matchable(const QString& text)
-{
-    const qsizetype n = text.size();
-    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
-    QString copy;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = units[i];
-        if (u < 0xd800 || u > 0xdfff)
-            continue;
-        if (is_high_surrogate(u) && i + 1 < n && is_low_surrogate(units[i + 1])) {
-            ++i;
-            continue;
-        }
-        if (copy.isEmpty())
-            copy = text;
-        copy[i] = QChar(QChar::ReplacementCharacter);
-    }
-    return copy.isEmpty() ? text : copy;
-}
-
-// A value that a double quote follows on the same line (up to the last such quote), or else one
-// that runs to the end of the line without a closing quote. Captures two groups.
-const QString VALUE = QStringLiteral(R"((?:([^\r\n]+)(?=")|([^"\r\n]+)(?=[\r\n]|\z)))");
-
-QRegularExpression compiled(const QString& pattern, bool any_case)
-{
-    QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption;
-    if (any_case)
-        options |= QRegularExpression::CaseInsensitiveOption;
-    QRegularExpression re(pattern, options);
-    re.optimize();
-    return re;
-}
-
-struct Patterns
-{
-    // The Source passphrase setting, sent ("=") or answered (":"): the tag field CODE, quoted or
-    // not, then the value, quoted (groups 1 and 2) or bare to the end of the line (group 3).
-    QRegularExpression code = compiled(
-        QStringLiteral(R"(\+PBSRCCONF[ \t]*[=:][^,\r\n]*,[ \t]*"?[ \t]*CODE[ \t]*"?[ \t]*,[ \t]*)")
-            + QStringLiteral(R"((?:")") + VALUE + QStringLiteral(R"(|([^" \t\r\n][^\r\n]*)))"),
-        true);
-    // A listener start by name: group 1 up to the name's opening quote, group 2 the rest of the line.
-    QRegularExpression join
-        = compiled(QStringLiteral(R"((\+PBSNKSTART[ \t]*[=:][ \t]*")([^\r\n]*))"), true);
-    // Within a start by name: the name, its closing quote, an optional number, and the passphrase.
-    QRegularExpression join_code = compiled(
-        QStringLiteral(R"([^\r\n]*?"[ \t]*,[ \t]*(?:\d+[ \t]*,[ \t]*)?")") + VALUE, false);
-    // A listener start by identifier with a passphrase.
-    QRegularExpression join_by_id = compiled(
-        QStringLiteral(R"(\+PBSNKSTART[ \t]*[=:][ \t]*[^",\r\n]*,[ \t]*")") + VALUE, true);
-};
-
-const Patterns& patterns()
-{
-    static const Patterns built;
-    return built;
-}
-
-// Where the hidden value of a match stands: the first of its value groups that took part.
-std::pair<qsizetype, qsizetype> value_span(const QRegularExpressionMatch& m)
-{
-    for (int group = 1; group <= m.lastCapturedIndex(); ++group) {
-        if (m.capturedStart(group) >= 0)
-            return {m.capturedStart(group), m.capturedEnd(group)};
-    }
-    return {m.capturedEnd(0), m.capturedEnd(0)};
-}
-
-// The text from `from` up to the value, then the marker; what follows the value is left out.
-QString masked(const QString& text, qsizetype from, const QRegularExpressionMatch& m)
-{
-    const auto [start, end] = value_span(m);
-    const qsizetype count = code_point_count(QStringView(text).mid(start, end - start));
-    return text.mid(from, start - from) + QStringLiteral("<redacted:") + QString::number(count)
-        + QLatin1Char('>');
-}
-
-using Replacement = std::function<QString(const QString& text, const QString& subject,
-                                          const QRegularExpressionMatch&)>;
-
-QString substitute(const QString& text, const QRegularExpression& re, const Replacement& replace)
-{
-    const QString subject = matchable(text);
-    auto matches = re.globalMatch(subject);
-    if (!matches.hasNext())
-        return text;
-    QString out;
-    qsizetype copied = 0;
-    while (matches.hasNext()) {
-        const auto m = matches.next();
-        out += QStringView(text).mid(copied, m.capturedStart(0) - copied);
-        out += replace(text, subject, m);
-        copied = m.capturedEnd(0);
-    }
-    out += QStringView(text).mid(copied);
-    return out;
-}
-
-QString mask(const QString& text, const QString&, const QRegularExpressionMatch& m)
-{
-    return masked(text, m.capturedStart(0), m);
-}
-
-QString mask_join(const QString& text, const QString& subject, const QRegularExpressionMatch& m)
-{
-    const auto code = patterns().join_code.match(subject, m.capturedStart(2),
-                                                 QRegularExpression::NormalMatch,
-                                                 QRegularExpression::AnchorAtOffsetMatchOption);
-    if (!code.hasMatch())
-        return text.mid(m.capturedStart(0), m.capturedLength(0));
-    return masked(text, m.capturedStart(0), code)
-        + text.mid(code.capturedEnd(0), m.capturedEnd(0) - code.capturedEnd(0));
-}
 
 }  // namespace
 
@@ -215,13 +97,37 @@ QString shown_text(const QString& text) { return SHOWN().apply(text); }
 
 QString redact(const QString& text)
 {
-    // Every form starts with "+PBS"; most lines hold none, and skip the matching altogether.
-    if (!text.contains(QLatin1String("+pbs"), Qt::CaseInsensitive))
+    // Every passphrase stands after a comma; most lines hold none and are left at once.
+    if (!text.contains(u','))
         return text;
-    const Patterns& p = patterns();
-    QString out = substitute(text, p.code, mask);
-    out = substitute(out, p.join, mask_join);
-    return substitute(out, p.join_by_id, mask);
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    while (from <= text.size()) {
+        qsizetype end = from;
+        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        out += masked_line(QStringView(text).mid(from, end - from));
+        if (end < text.size())
+            out += text[end];
+        from = end + 1;
+    }
+    return out;
+}
+
+bool answer_may_hold_secret(const QString& command)
+{
+    const QString tag = QString::fromLatin1(PASSPHRASE_TAG);
+    for (const QString& field : at::split_fields(command)) {
+        if (at::tag_matches(field, tag))
+            return true;
+    }
+    return redact(command) != command;
+}
+
+QString mask_whole(const QString& text)
+{
+    return redaction_marker(code_point_count(text), "may hold the rest of a passphrase");
 }
 
 qsizetype code_point_count(QStringView text)

@@ -51,13 +51,36 @@ QString escape_line(const QString& text);
 // SHOWN applied to `text`: board text as a label or sentence may show it. Never fails.
 QString shown_text(const QString& text);
 
-// `text` with the value of every passphrase it carries replaced by "<redacted:N>", N being the
-// passphrase's length in code points. Covers the Source passphrase setting as sent and as
-// answered (+PBSRCCONF with the tag CODE, quoted or not, in any case) and the three forms of a
-// listener start (+PBSNKSTART by name with a number, by name with an identifier, and by
-// identifier). An empty passphrase and every other text come back unchanged; no value runs past
-// a line break.
+// The tag of the Source passphrase in the configuration command and its answer.
+inline constexpr char PASSPHRASE_TAG[] = "CODE";
+// Longest line, in UTF-16 units, that `redact` searches; the rest of a longer line after its
+// first comma is hidden unsearched (64 Ki).
+inline constexpr qsizetype REDACT_LINE_MAX = 65536;
+
+// `text` with every passphrase it carries replaced by "<redacted:N>", N being the number of code
+// points hidden. Each line (CR and LF end lines) is masked on its own, and these are hidden:
+//   - the value of the Source passphrase setting as sent and as answered (+PBSRCCONF with the tag
+//     CODE, quoted or not, in any case), up to the last quote of the line, or to its end when
+//     the value has no closing quote;
+//   - the passphrase of the listener starts (+PBSNKSTART by name with a number, by name with an
+//     identifier, and by identifier);
+//   - every non-empty field that follows a field naming PASSPHRASE_TAG, the line split as the
+//     answer parsers split it, so that no passphrase the status parser reads survives whatever
+//     the tag, the quoting or the blanks around it. A quoted field keeps its quotes.
+// What cannot be settled is hidden from the line's first comma on: a line longer than
+// REDACT_LINE_MAX as "<redacted:N (line too long to check)>", and a line whose masked form the
+// parsers would still read a value from after the tag as "<redacted:N (line too unclear to
+// check)>". An empty passphrase and text without a comma come back unchanged.
 QString redact(const QString& text);
+
+// Whether the answer to `command` can hold a passphrase: the command names the passphrase tag
+// (it reads or sets the passphrase) or carries one itself, which an echo would repeat. When such
+// an answer is cut short, what arrives after it can be the rest of the passphrase.
+bool answer_may_hold_secret(const QString& command);
+
+// `text` hidden whole as "<redacted:N (may hold the rest of a passphrase)>": for input that may
+// continue an answer cut short, which no rule can read on its own.
+QString mask_whole(const QString& text);
 
 // The number of code points of `text`: a surrogate pair counts once, a lone surrogate once.
 qsizetype code_point_count(QStringView text);

@@ -3,6 +3,7 @@
 // name, stream count and first stream's location. Values are shown as the board gave them; the
 // numbers read out of them are kept beside.
 #include "ostravel/at/protocol.h"
+#include "ostravel/sessionlog/redact.h"
 #include "ostravel/status/intake.h"
 #include "ostravel/status/parsers.h"
 #include "ostravel/status/poller.h"
@@ -111,7 +112,7 @@ void StatusPoller::apply_code(Reading& reading, const at::Response& response)
     if (!response.ok())
         return file_refusal(reading, response);
     BoardStatus& status = *_status;
-    const std::optional<QString> code = parse_named_value(response.lines, QStringLiteral("CODE"));
+    const std::optional<QString> code = parse_named_value(response.lines, QString::fromLatin1(PASSPHRASE_TAG));
     if (!code) {
         file_unrecognised(reading, response.lines);
         status.encrypted.reset();

@@ -15,17 +15,6 @@ const QString* only_line(const Lines& lines)
     return lines.size() == 1 ? &lines.front() : nullptr;
 }
 
-bool matches_tag(const QString& field, const QString& tag)
-{
-    qsizetype from = 0;
-    qsizetype to = field.size();
-    while (from < to && field.at(from) == u'"')
-        ++from;
-    while (to > from && field.at(to - 1) == u'"')
-        --to;
-    return QStringView(field).mid(from, to - from).toString().toUpper() == tag.toUpper();
-}
-
 bool reads_as_integer(const QString& value)
 {
     return read_integer(value).has_value();
@@ -40,7 +29,7 @@ std::optional<QString> tagged_value(const Lines& lines, int count, int tag_at, c
     if (!line)
         return std::nullopt;
     const std::vector<QString> fields = split_fields(*line);
-    if (fields.size() < static_cast<size_t>(count) || !matches_tag(fields[tag_at], tag))
+    if (fields.size() < static_cast<size_t>(count) || !at::tag_matches(fields[tag_at], tag))
         return std::nullopt;
     for (const auto& [at, value] : expected) {
         if (read_integer(fields[at]) != value)

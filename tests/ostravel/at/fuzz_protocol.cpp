@@ -78,6 +78,21 @@ void check_line(const QByteArray& line)
     const std::vector<QString> fields = split_fields(display);
     for (const QString& field : fields)
         check(strip(field) == field);
+    // Each field lies where its place says: every character of it (the quotes that quoting
+    // removed aside) stands between its bounds, which hold no separator outside quotes.
+    const std::vector<FieldSpan> spans = field_spans(display);
+    check(spans.size() == fields.size());
+    qsizetype previous_end = 0;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const FieldSpan& span = spans[i];
+        check(span.text == fields[i]);
+        check(previous_end <= span.begin && span.begin <= span.end && span.end <= display.size());
+        const QStringView raw = QStringView(display).mid(span.begin, span.end - span.begin);
+        check(strip(raw.toString()) == raw);
+        for (const QChar c : span.text)
+            check(c == u'"' || span.text.count(c) <= raw.count(c));
+        previous_end = span.end;
+    }
     for (const QString& value : {display, fields.empty() ? QString() : fields.front()}) {
         for (int base : {10, 16}) {
             try {

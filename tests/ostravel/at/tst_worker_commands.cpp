@@ -149,6 +149,23 @@ private slots:
                                                 "tx ATE0", "rx OK", "tx ATE1", "rx OK"}));
     }
 
+    // A received line keeps its first bytes in its record and counts the rest; the answer itself
+    // holds the whole line.
+    void received_record_keeps_the_first_bytes_and_counts_the_rest()
+    {
+        const QByteArray line = "+N: " + QByteArray(5000, 'z') + "\xc3\xa9";
+        BoardRig rig;
+        auto worker = rig.adopt(BoardWorker::start([&] {
+            return std::make_unique<ScriptedPort>(QByteArrayList{}, QByteArrayList{"OK\r\n", line + "\r\nOK\r\n", "OK\r\n"});
+        }));
+        const CommandFuture f = worker->submit("AT+N");
+        QVERIFY(settles(f));
+        QCOMPARE(f.value().value().lines, QStringList{QString::fromUtf8(line)});
+        QVERIFY(worker->close());
+        QCOMPARE(traffic_of(*worker, "AT+N").mid(0, 3),
+                 (QStringList{"tx AT+N", "rx +N: " + QString(4092, 'z') + " [+910 bytes not recorded]", "rx OK"}));
+    }
+
     void nothing_waiting_means_no_drop_record()
     {
         BoardRig rig;

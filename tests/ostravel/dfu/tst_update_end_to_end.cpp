@@ -18,7 +18,8 @@ Q_DECLARE_METATYPE(Skips)
 
 namespace {
 
-constexpr int END_MS = 15000;
+// How long an update may show no progress at all before a test gives up on it.
+constexpr int STILL_MS = 15000;
 // Smaller images where only the fault matters.
 constexpr int FAULT_APP_BYTES = 64 * 1024;
 constexpr int FAULT_NET_BYTES = 48 * 1024;
@@ -70,7 +71,7 @@ private slots:
         QVERIFY2(rig.board.is_open(), qPrintable(rig.board.error()));
         QVERIFY(rig.start());
         QCOMPARE(rig.record(rig.board.serial())->state, BoardState::Updating);
-        QVERIFY(rig.run_to_the_end(END_MS));
+        QVERIFY(rig.run_to_the_end(STILL_MS));
         QCOMPARE(*rig.flow->report(),
                  (UpdateReport{true, "The board is back and reports firmware 1.4.0 (was 1.3.0)", "", std::nullopt}));
         QCOMPARE(rig.board.image(APP_CORE_IMAGE), rig.app);
@@ -106,7 +107,7 @@ private slots:
         // Replugged: the return wait runs from the last step that saw the DFU-mode port.
         rig.skips.clear();
         rig.board.replug();
-        QVERIFY(rig.run_to_the_end(END_MS));
+        QVERIFY(rig.run_to_the_end(STILL_MS));
         QVERIFY(rig.flow->report()->ok);
     }
 
@@ -117,7 +118,7 @@ private slots:
         UpdateRig rig(plan);
         rig.start_recovery(rig.board.serial());
         QCOMPARE(rig.flow->state(), UpdateState::UploadingApp);
-        QVERIFY(rig.run_to_the_end(END_MS));
+        QVERIFY(rig.run_to_the_end(STILL_MS));
         QCOMPARE(rig.flow->report()->message, QString("The board is back and reports firmware 1.4.0"));
         QCOMPARE(rig.board.image(NET_CORE_IMAGE), rig.net);
         QVERIFY(rig.board.normal().commands().isEmpty());
@@ -212,7 +213,7 @@ private slots:
         rig.app = UpdateRig::image(FAULT_APP_BYTES, 21);
         rig.net = UpdateRig::image(FAULT_NET_BYTES, 22);
         QVERIFY(rig.start());
-        QVERIFY(rig.run_to_the_end(END_MS));
+        QVERIFY(rig.run_to_the_end(STILL_MS));
         QCOMPARE(rig.flow->report()->display(), line);
     }
 };

@@ -12,7 +12,10 @@
 
 #include <QtTest>
 
+#include <chrono>
 #include <set>
+#include <thread>
+#include <tuple>
 
 namespace ostravel::test {
 
@@ -122,9 +125,32 @@ public:
             return condition();
         }, timeout_ms);
     }
-    bool run_to_the_end(int timeout_ms = 10000)
+    // Redraws until the flow ends; false only when nothing moved for `still_ms`: neither the
+    // flow's state, nor the number of uploads, nor any upload's acknowledged offset. A loaded
+    // machine makes the update slower, never still.
+    bool run_to_the_end(int still_ms = 10000)
     {
-        return redraw_until([&] { return !flow->busy(); }, timeout_ms);
+        const auto progress = [this] {
+            qint64 written = 0;
+            for (const auto& upload : uploads)
+                written += upload->offset();
+            return std::make_tuple(flow->state(), uploads.size(), written);
+        };
+        auto seen = progress();
+        QDeadlineTimer still(still_ms);
+        while (true) {
+            redraw();
+            if (!flow->busy())
+                return true;
+            const auto now = progress();
+            if (now != seen) {
+                seen = now;
+                still.setRemainingTime(still_ms);
+            } else if (still.hasExpired()) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
 
     double now() const { return monotonic_seconds() + skipped; }

@@ -110,8 +110,11 @@ private slots:
             << "AT+PBSRCCONF=0,\"CODE\",\"ab\"c\"" << "AT+PBSRCCONF=0,\"CODE\",\"<redacted:4>\"";
         QTest::newRow("name that imitates the fields")
             << "AT+PBSNKSTART=\"a\",1,\"b\",1,\"secret\"" << "AT+PBSNKSTART=\"a\",1,\"<redacted:12>\"";
-        QTest::newRow("text after the closing quote stays")
-            << "> AT+PBSRCCONF=0,\"CODE\",\"abc\" sent" << "> AT+PBSRCCONF=0,\"CODE\",\"<redacted:3>\" sent";
+        // The answer parsers read the field as "abc sent": all of it is hidden.
+        QTest::newRow("text after the closing quote belongs to the value")
+            << "> AT+PBSRCCONF=0,\"CODE\",\"abc\" sent" << "> AT+PBSRCCONF=0,\"CODE\",\"<redacted:9>";
+        QTest::newRow("text after the value's field stays")
+            << "> AT+PBSRCCONF=0,\"CODE\",\"abc\", sent" << "> AT+PBSRCCONF=0,\"CODE\",\"<redacted:3>\", sent";
         QTest::newRow("masked line by line")
             << "AT+PBSRCCONF=0,\"CODE\",\"abc\r\n+PBSRCCONF: 0,\"CODE\",\"wxyz\"\nnext"
             << "AT+PBSRCCONF=0,\"CODE\",\"<redacted:3>\r\n+PBSRCCONF: 0,\"CODE\",\"<redacted:4>\"\nnext";
@@ -127,6 +130,18 @@ private slots:
         QTest::newRow("lone surrogates do not stop masking")
             << unit(0xdc00) + " AT+PBSNKSTART=1A2B3C,\"a" + unit(0xd800) + "b\""
             << unit(0xdc00) + " AT+PBSNKSTART=1A2B3C,\"<redacted:3>\"";
+        QTest::newRow("value after a tag in another place")
+            << "x, AT+PBSRCCONF=0,\"CODE\",\"abc\",CODE,de" << "x, AT+PBSRCCONF=0,\"CODE\",\"<redacted:3>\",CODE,<redacted:2>";
+        QTest::newRow("tag in doubled quotes") << "0,\"\"CODE\"\",\"abc\"" << "0,\"\"CODE\"\",\"<redacted:3>\"";
+        QTest::newRow("empty quotes, then the value") << "0,\"CODE\",\"\" abc" << "0,\"CODE\",\"<redacted:5>";
+        QTest::newRow("vertical tab before a quoted value")
+            << "0,CODE,\x0b\"abc\"" << "0,CODE,\x0b\"<redacted:3>\"";
+        // Hiding the value up to the last quote would leave "" pw, which the parsers would read
+        // as part of the value: a line whose masked form is unclear is hidden from its first comma.
+        QTest::newRow("masked form that would still show a value")
+            << "AT+PBSRCCONF=0,\"CODE\",\"x\",\"\" pw" << "AT+PBSRCCONF=0,<redacted:16 (line too unclear to check)>";
+        QTest::newRow("a lone quote after a separator is the value")
+            << "0,CODE,\x1f\"" << "0,CODE,\x1f<redacted:1>";
         same("empty passphrase", "AT+PBSRCCONF=0,\"CODE\",\"\"");
         same("empty passphrase after a blank", "+PBSRCCONF: 0,CODE, \"\"");
         same("nothing after an unquoted tag", "+PBSRCCONF: 0,CODE,");
@@ -143,6 +158,66 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(redact(text), expected);
+    }
+
+    // A line too long to search is hidden from its first comma to its end, and the marker says
+    // why; the lines around it are masked as usual.
+    void long_lines_fail_closed_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("kept");
+        const QString mib(1 << 20, u'a');
+        QTest::newRow("listener start followed by 3 MiB")
+            << "AT+PBSNKSTART=\"Hall\",1,\"secret\"" + mib.repeated(3) << "AT+PBSNKSTART=\"Hall\",";
+        QTest::newRow("name of 12 MiB") << "AT+PBSNKSTART=\"" + mib.repeated(12) + "\",\"secret\"" << QString();
+        QTest::newRow("passphrase answer followed by 12 MiB")
+            << "+PBSRCCONF: 0,\"CODE\",\"secret\"" + mib.repeated(12) << "+PBSRCCONF: 0,";
+        QTest::newRow("one unit over the bound")
+            << "0,CODE,secret" + QString(REDACT_LINE_MAX - 12, u'a') << "0,";
+    }
+    void long_lines_fail_closed()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, kept);
+        const QString masked = redact("+PBSRCCONF: 0,CODE,abc\r\n" + line + "\nnext");
+        QVERIFY(masked.startsWith("+PBSRCCONF: 0,CODE,<redacted:3>\r\n"));
+        QVERIFY(masked.endsWith(" (line too long to check)>\nnext"));
+        QVERIFY(!masked.contains("secret"));
+        const QString rest = masked.mid(masked.indexOf(u'\n') + 1);
+        if (!kept.isEmpty())
+            QVERIFY(rest.startsWith(kept + "<redacted:"));
+        const qsizetype comma = line.indexOf(u',');
+        QCOMPARE(rest,
+                 line.left(comma + 1) + "<redacted:" + QString::number(line.size() - comma - 1)
+                     + " (line too long to check)>\nnext");
+    }
+
+    void a_line_at_the_bound_is_searched()
+    {
+        const QString line = "0,CODE,secret," + QString(REDACT_LINE_MAX - 14, u'a');
+        QCOMPARE(line.size(), REDACT_LINE_MAX);
+        QCOMPARE(redact(line), "0,CODE,<redacted:6>," + QString(REDACT_LINE_MAX - 14, u'a'));
+    }
+
+    // Which commands can be answered with a passphrase, so that the rest of a cut answer is hidden.
+    void answers_that_may_hold_a_passphrase_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("may");
+        QTest::newRow("passphrase read") << "AT+PBSRCCONF=0,\"CODE\"" << true;
+        QTest::newRow("passphrase read, lower case, unquoted") << "at+pbsrcconf=1,code" << true;
+        QTest::newRow("passphrase set") << "AT+PBSRCCONF=0,\"CODE\",\"abc\"" << true;
+        QTest::newRow("listener start with a passphrase") << "AT+PBSNKSTART=\"Hall\",1,\"abc\"" << true;
+        QTest::newRow("listener start without") << "AT+PBSNKSTART=\"Hall\",1" << false;
+        QTest::newRow("name read") << "AT+PBSRCCONF=0,\"NAME\"" << false;
+        QTest::newRow("tag that only starts like it") << "AT+PBSRCCONF=0,\"CODEX\"" << false;
+        QTest::newRow("version query") << "AT+CGMR" << false;
+    }
+    void answers_that_may_hold_a_passphrase()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, may);
+        QCOMPARE(answer_may_hold_secret(command), may);
     }
 };
 
