@@ -191,7 +191,7 @@ private slots:
             rig.window->refresh();
             written = capture.text();
         }
-        QVERIFY2(written.contains(QLatin1String("<redacted:8>")), qPrintable(written));
+        QVERIFY2(written.contains(QLatin1String("CODE,\"<redacted:")), qPrintable(written));
         QVERIFY(!written.contains(QLatin1String("hunter22")));
     }
 
