@@ -1,0 +1,191 @@
+// The redraw over real boards: what the window shows with no board, one board through its life
+// (adopted, read, unplugged, dismissed) with its Stream Explorer window, and the sidebar's order
+// when a board comes back. Boards are fake boards on pseudo-terminals, ticked by refresh().
+
+#include "window_rig.h"
+
+#include "ostravel/gui/explorer/details_dialog.h"
+#include "ostravel/gui/forms/config_dialog.h"
+#include "ostravel/gui/forms/listener_form.h"
+#include "ostravel/gui/panel/board_panel.h"
+#include "ostravel/gui/theme/theme.h"
+#include "ostravel/gui/window/boards_sidebar.h"
+#include "ostravel/gui/window/status_bar.h"
+
+#include <QAction>
+#include <QStackedWidget>
+#include <QtTest>
+
+using namespace ostravel;
+using namespace ostravel::test;
+
+class TestMainWindowBoards : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { theme::apply(QStringLiteral("mqt")); }
+
+    void no_boards()
+    {
+        WindowRig<> rig;
+        rig.window->refresh();
+        QCOMPARE(rig.window->summary_text(), QStringLiteral("0 boards · 0 connected"));
+        QVERIFY(rig.window->empty_notice_visible());
+        QCOMPARE(rig.window->sidebar()->heading(), QStringLiteral("BOARDS"));
+        QCOMPARE(rig.window->sidebar()->column(), QStringList{});
+        QCOMPARE(rig.window->selected_board(), std::nullopt);
+        QVERIFY(!rig.stepper->isActive());
+        QCOMPARE(rig.window->status_bar()->message_text(), QString());
+        QVERIFY(!rig.window->status_bar()->unsaved_visible());
+        QCOMPARE(rig.window->update_line_text(), QString());
+        QCOMPARE(rig.window->update_line_style(), "color: " + theme::colour("muted") + ";");
+        QVERIFY(rig.window->recovery_action()->isEnabled());
+    }
+
+    void one_board_through_its_life()
+    {
+        WindowRig<> rig(1);
+        const QString key = rig.key(0);
+        const QString reading = QStringLiteral("ZB310 (%1): reading the board…").arg(key);
+        // While the selected board is read, the status bar says so; then the note goes.
+        QVERIFY(rig.tick_until([&] { return rig.window->status_bar()->message_text() == reading; }));
+        QVERIFY(rig.tick_until([&] { return rig.connected(0); }));
+        rig.window->refresh();
+        QVERIFY(rig.window->status_bar()->message_text() != reading);
+        QCOMPARE(rig.window->summary_text(), QStringLiteral("1 boards · 1 connected"));
+        QCOMPARE(rig.window->sidebar()->column(), QStringList{key});
+        QCOMPARE(rig.window->selected_board(), std::optional<QString>(key));
+        QVERIFY(rig.window->sidebar()->entry(key)->marked());
+        QCOMPARE(rig.window->sidebar()->entry(key)->accessibleDescription().section('\n', 0, 0),
+                 QStringLiteral("ZB310 (%1)").arg(key));
+
+        // The Stream Explorer window, closed by the user, is still fed while its board is known.
+        rig.window->_on_details(key);
+        explorer::DetailsDialog* dialog = rig.window->details_dialog(key);
+        QVERIFY(dialog && dialog->isVisible());
+        dialog->close();
+        rig.boards.clear();
+        rig.models.clear();
+        rig.list_all();
+        QVERIFY(rig.tick_until([&] { return rig.window->summary_text() == QStringLiteral("1 boards · 0 connected"); }));
+        QCOMPARE(rig.window->details_dialog(key), dialog);
+        QCOMPARE(dialog->state_text(), QStringLiteral("Disconnected"));
+        QCOMPARE(rig.window->sidebar()->column(), QStringList{key});
+
+        // Dismissed, it loses its entry and its window in the same pass.
+        QPointer<explorer::DetailsDialog> watched(dialog);
+        QPointer<BoardPanel> panel(rig.window->panel(key));
+        QVERIFY(panel);
+        rig.window->_on_dismiss(key);
+        QCOMPARE(rig.window->details_dialog(key), nullptr);
+        QCOMPARE(rig.window->panel(key), nullptr);
+        QCOMPARE(rig.window->config_dialog(key), nullptr);
+        QCOMPARE(rig.window->listener_form(key), nullptr);
+        QCOMPARE(rig.window->sidebar()->column(), QStringList{});
+        QVERIFY(rig.window->empty_notice_visible());
+        QTRY_VERIFY(watched.isNull() && panel.isNull());
+    }
+
+    // A board dismissed and plugged in again is new: it goes below the boards already listed.
+    void a_board_that_comes_back_goes_to_the_bottom()
+    {
+        WindowRig<> rig(2);
+        QVERIFY(rig.tick_until([&] { return rig.connected(0) && rig.connected(1); }));
+        const QString a = rig.key(0);
+        const QString b = rig.key(1);
+        QCOMPARE(rig.window->sidebar()->column(), (QStringList{a, b}));
+        rig.list.list({rig.boards[1].get()});
+        QVERIFY(rig.tick_until([&] { return !rig.window->devices().get(a)->connected(); }));
+        rig.window->_on_dismiss(a);
+        QCOMPARE(rig.window->sidebar()->column(), (QStringList{b}));
+        rig.list_all();
+        QVERIFY(rig.tick_until([&] { return rig.connected(0); }));
+        QCOMPARE(rig.window->sidebar()->column(), (QStringList{b, a}));
+        QCOMPARE(rig.window->sidebar()->heading(), QStringLiteral("BOARDS · 2"));
+    }
+
+    // Each board gets one panel with its two forms inside, made in the pass that first lists it.
+    void each_board_gets_a_panel_with_its_forms()
+    {
+        WindowRig<> rig(2);
+        QVERIFY(rig.tick_until([&] { return rig.connected(0) && rig.connected(1); }));
+        for (int i = 0; i < 2; ++i) {
+            BoardPanel* panel = rig.window->panel(rig.key(i));
+            QVERIFY(panel);
+            QCOMPARE(panel->key, rig.key(i));
+            QVERIFY(panel->isAncestorOf(rig.window->config_dialog(rig.key(i))));
+            QVERIFY(panel->isAncestorOf(rig.window->listener_form(rig.key(i))));
+        }
+        // The first board is selected and its panel shown; pressing the second shows its own.
+        QVERIFY(!rig.window->empty_notice_visible());
+        auto* stack = rig.window->panel(rig.key(0))->parentWidget();
+        QCOMPARE(static_cast<QStackedWidget*>(stack)->currentWidget(), rig.window->panel(rig.key(0)));
+        QTest::mouseClick(rig.window->sidebar()->entry(rig.key(1)), Qt::LeftButton);
+        QCOMPARE(rig.window->selected_board(), std::optional<QString>(rig.key(1)));
+        QCOMPARE(static_cast<QStackedWidget*>(stack)->currentWidget(), rig.window->panel(rig.key(1)));
+        QVERIFY(rig.window->sidebar()->entry(rig.key(1))->marked());
+        QVERIFY(!rig.window->sidebar()->entry(rig.key(0))->marked());
+        const BoardPanel* first = rig.window->panel(rig.key(0));
+        rig.window->refresh();
+        QCOMPARE(rig.window->panel(rig.key(0)), first);
+    }
+
+    // A panel's request reaches the window's handler for it, which hands it on.
+    void a_panel_request_is_handled_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("seen");  // "question", "asked of" (an operation was handed over), "dialog", "read"
+        QTest::newRow("board name") << "board_name" << "asked of";
+        QTest::newRow("save") << "save" << "asked of";
+        QTest::newRow("input") << "input_source" << "asked of";
+        QTest::newRow("stop") << "stop" << "asked of";
+        QTest::newRow("restart") << "reboot" << "question";
+        QTest::newRow("factory reset") << "factory_reset" << "question";
+        QTest::newRow("details") << "details" << "dialog";
+        QTest::newRow("refresh") << "refresh" << "read";
+    }
+    void a_panel_request_is_handled()
+    {
+        QFETCH(QString, request);
+        QFETCH(QString, seen);
+        QStringList questions;
+        window::MainWindowOptions options;
+        options.confirm = [&](const QString& question) {
+            questions << question;
+            return false;
+        };
+        WindowRig<> rig(1, options);
+        QVERIFY(rig.tick_until([&] { return rig.connected(0); }));
+        const QString key = rig.key(0);
+        BoardPanel* panel = rig.window->panel(key);
+        if (request == QLatin1String("board_name"))
+            emit panel->board_name_requested(key, QStringLiteral("Stage left"));
+        else if (request == QLatin1String("save"))
+            emit panel->save_requested(key);
+        else if (request == QLatin1String("input_source"))
+            emit panel->input_source_requested(key, 1);
+        else if (request == QLatin1String("stop"))
+            emit panel->stop_requested(key);
+        else if (request == QLatin1String("reboot"))
+            emit panel->reboot_requested(key);
+        else if (request == QLatin1String("factory_reset"))
+            emit panel->factory_reset_requested(key);
+        else if (request == QLatin1String("details"))
+            emit panel->details_requested(key);
+        else if (request == QLatin1String("refresh"))
+            emit panel->refresh_requested(key);
+
+        if (seen == QLatin1String("question"))
+            QCOMPARE(questions.size(), 1);
+        else if (seen == QLatin1String("asked of"))
+            QVERIFY2(rig.events.filter(QStringLiteral(" — asked of ") + key).size() == 1, qPrintable(rig.events.join('\n')));
+        else if (seen == QLatin1String("dialog"))
+            QVERIFY(rig.window->details_dialog(key) && rig.window->details_dialog(key)->isVisible());
+        else
+            QVERIFY(rig.window->devices().get(key)->status->refreshing);
+        QVERIFY(!rig.window->fault_line_shown());
+    }
+};
+
+QTEST_MAIN(TestMainWindowBoards)
+#include "tst_main_window_boards.moc"
