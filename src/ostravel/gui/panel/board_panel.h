@@ -13,9 +13,10 @@
 // the theme's mark in a band it keeps free at its bottom, and answers read-only questions about
 // everything it shows (board_panel_inspect.cpp).
 //
-// The refresh from the board row and the enabling rules are the state handlers below: they are
-// the seams the panel's state rules fill in; until then a refresh only keeps the row, the mode,
-// the view switch and the marks band, and shows the rows and forms of the board's role.
+// The refresh from the board row (board_panel_refresh.cpp and the files beside it) sets every
+// caption, colour, line and tooltip, enables each control or says why not, keeps the found list
+// and the Sink target, and loads polled values without overwriting what the user types. The
+// runner and a firmware update are read through narrow views (views.h).
 //
 // Declared outside any namespace so that the style sheet's type selector `BoardPanel` matches.
 // GUI thread only.
@@ -24,6 +25,7 @@
 #include "ostravel/controller/model.h"
 #include "ostravel/gui/forms/load_rule.h"
 #include "ostravel/gui/panel/panel_line.h"
+#include "ostravel/gui/panel/views.h"
 
 #include <QFrame>
 #include <QString>
@@ -107,8 +109,18 @@ public:
     // The configuration Start would send for the board's role; absent without a board row.
     std::optional<ostravel::panel::RoleConfig> role_config() const;
 
-    // --- State handlers (seams for the panel's state rules) ---
+    // --- Refresh and state rules ---
+    // The one refresh from the board's row, on every redraw: the device box, then the status
+    // line, the operation line, the enabling of every control and the state row. `update`: the
+    // board's firmware update while the window holds one; `firmware`: whether an update may
+    // start now (absent leaves the Update… button as it was).
     void update_from(const DevicePtr& device, const ostravel::dfu::UpdateFlow* update = nullptr,
+                     const std::optional<ostravel::panel::UpdateRefusals>& firmware = std::nullopt,
+                     bool advanced = true);
+    // The same, with the board's runner and update read through the given views instead of the
+    // row's runner.
+    void update_from(const DevicePtr& device, const ostravel::panel::RunnerView& operation,
+                     const ostravel::panel::UpdateView* update = nullptr,
                      const std::optional<ostravel::panel::UpdateRefusals>& firmware = std::nullopt,
                      bool advanced = true);
     using Record = ostravel::Device::Record;
@@ -117,10 +129,10 @@ public:
                         const std::optional<QString>& listening = std::nullopt,
                         const std::optional<qint64>& unseen = std::nullopt, bool listening_carried = false,
                         const std::optional<QString>& joined_source_id = std::nullopt, bool joined_with_code = false);
-    void _update_operation(const Record& record, const ostravel::OperationRunner& operation,
-                           const ostravel::dfu::UpdateFlow* update = nullptr);
+    void _update_operation(const Record& record, const ostravel::panel::RunnerView& operation,
+                           const ostravel::panel::UpdateView* update = nullptr);
     void _update_controls(const Record& record, const ostravel::BoardStatus* status,
-                          const ostravel::OperationRunner& operation,
+                          const ostravel::panel::RunnerView& operation,
                           const std::optional<QString>& listening = std::nullopt,
                           const std::optional<qint64>& unseen = std::nullopt);
     void _update_state_row(const std::optional<QString>& listening, const ostravel::BoardStatus* status);
@@ -136,9 +148,11 @@ public:
     void _sync_target();
     void _target_changed();
     void _user_chose();
+    // Enables the Start of the board's role, or disables it with the reason; the only code that
+    // touches the two Start buttons.
     void _revalidate();
     std::optional<QString> _start_problem(const DevicePtr& device) const;
-    static QString _nothing_found(const ostravel::OperationRunner& operation, bool typed = false);
+    static QString _nothing_found(const ostravel::panel::RunnerView& operation, bool typed = false);
 
     // The typed Sink target: the found box's trimmed text while it is editable and no entry is
     // picked; absent otherwise and for a blank text.

@@ -1,10 +1,8 @@
-// The board panel's refresh from its board row and the handlers that re-derive its state.
+// The board panel's enabling pass and the handlers that re-derive its state.
 //
-// These are seams: the panel's state rules (signal, status and operation lines, enabling with
-// reasons, the found list and the Sink target, start validation) fill them in. Until then a
-// refresh keeps the row, the DFU mode, the view switch and the marks band, shows the rows and
-// the settings form of the board's role and feeds that form; every other handler leaves the
-// panel as it is. The update brief's display is complete: the widest-size probe measures it.
+// These are seams: the enabling rules, the found list and the Sink target, and the start
+// validation fill them in. Until then the enabling pass shows the rows and the settings form
+// of the board's role and feeds that form; every other handler leaves the panel as it is.
 
 #include "ostravel/gui/panel/board_panel.h"
 
@@ -22,42 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-void BoardPanel::update_from(const DevicePtr& device, const ostravel::dfu::UpdateFlow* update,
-                             const std::optional<ostravel::panel::UpdateRefusals>& /*firmware*/, bool advanced)
-{
-    _device = device;
-    const Record& record = *device->record;
-    const ostravel::BoardStatus* status = device->status.get();
-    const ostravel::OperationRunner& operation = *device->runner;
-    _in_dfu = record.state == ostravel::BoardState::InDfuMode;
-    _reserve_marks_band();
-    _advanced = advanced;
-    _update_status(record, status, device->listening, device->unseen, device->listening_carried,
-                   device->joined_source_id, device->joined_with_code);
-    _update_operation(record, operation, update);
-    _update_controls(record, status, operation, device->listening, device->unseen);
-    _update_state_row(device->listening, status);
-}
-
-void BoardPanel::_update_board_name(const ostravel::BoardStatus* /*status*/, const std::optional<QString>& /*refusal*/)
-{
-}
-
-void BoardPanel::_update_status(const Record& /*record*/, const ostravel::BoardStatus* /*status*/,
-                                const std::optional<QString>& /*listening*/, const std::optional<qint64>& /*unseen*/,
-                                bool /*listening_carried*/, const std::optional<QString>& /*joined_source_id*/,
-                                bool /*joined_with_code*/)
-{
-}
-
-void BoardPanel::_update_operation(const Record& /*record*/, const ostravel::OperationRunner& /*operation*/,
-                                   const ostravel::dfu::UpdateFlow* /*update*/)
-{
-    _operation_progress = false;
-}
-
 void BoardPanel::_update_controls(const Record& record, const ostravel::BoardStatus* status,
-                                  const ostravel::OperationRunner& operation,
+                                  const ostravel::panel::RunnerView& operation,
                                   const std::optional<QString>& listening, const std::optional<qint64>& /*unseen*/)
 {
     // The least that shows a board in its role: which rows and which form stand.
@@ -84,19 +48,15 @@ void BoardPanel::_update_controls(const Record& record, const ostravel::BoardSta
         if (!listener) {
             const QVariant shape = _mode->currentData();
             _settings_form->set_advanced(_advanced);
-            _settings_form->update_from(record, status, operation, locked,
+            _settings_form->update_from(ostravel::forms::FormBoard{record.firmware, operation.control_refusal(status)}, status, locked,
                                         shape.isValid() ? std::optional<bool>(shape.toBool()) : std::nullopt);
         }
     }
     if (_listener_form) {
         _listener_form->setVisible(listener);
         if (listener)
-            _listener_form->update_from(record, status, operation, locked);
+            _listener_form->update_from(ostravel::forms::FormBoard{record.firmware, operation.control_refusal(status)}, status, locked);
     }
-}
-
-void BoardPanel::_update_state_row(const std::optional<QString>& /*listening*/, const ostravel::BoardStatus* /*status*/)
-{
 }
 
 void BoardPanel::_offer_typed(bool /*offered*/) {}
@@ -121,29 +81,7 @@ std::optional<QString> BoardPanel::_start_problem(const DevicePtr& /*device*/) c
     return std::nullopt;
 }
 
-QString BoardPanel::_nothing_found(const ostravel::OperationRunner& /*operation*/, bool /*typed*/)
+QString BoardPanel::_nothing_found(const ostravel::panel::RunnerView& /*operation*/, bool /*typed*/)
 {
     return QString();
-}
-
-int BoardPanel::_update_brief_bound() const
-{
-    return _update_brief->fontMetrics().horizontalAdvance(ostravel::panel::widest_update_brief()) + 4;
-}
-
-void BoardPanel::_show_update_brief(const QString& brief, const QString& whole, bool ok)
-{
-    _update_brief_full = brief;
-    const int bound = _update_brief_bound();
-    _update_brief->setMaximumWidth(bound);
-    const QString drawn = _update_brief->fontMetrics().elidedText(brief, Qt::ElideRight, bound);
-    if (_update_brief->text() != drawn)
-        _update_brief->setText(drawn);
-    const QString tip = ostravel::gui::plain_tip(whole);
-    if (_update_brief->toolTip() != tip)
-        _update_brief->setToolTip(tip);
-    ostravel::theme::style(_update_brief, QStringLiteral("color: ") +
-                                              ostravel::theme::colour(ok ? QStringLiteral("muted") : QStringLiteral("alert")) +
-                                              QLatin1Char(';'));
-    _update_brief->setVisible(!brief.isEmpty());
 }

@@ -8,6 +8,7 @@
 #include "ostravel/gui/panel/widest.h"
 #include "ostravel/gui/theme/theme.h"
 #include "support/device_rows.h"
+#include "support/panel_views.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -252,7 +253,13 @@ private slots:
         auto* listener_form = new ostravel::forms::ListenerForm(KEY);
         panel.attach_listener_settings(listener_form);
         const bool sink = act.startsWith("sink") || act == "explore";
-        panel.update_from(row(sink, act == "dfu" ? ostravel::BoardState::InDfuMode : ostravel::BoardState::Connected, 0));
+        // A board on which each control is available: one that refuses nothing, in DFU mode for
+        // the recovery update and gone for Dismiss.
+        const ostravel::BoardState state = act == "dfu"       ? ostravel::BoardState::InDfuMode
+                                           : act == "dismiss" ? ostravel::BoardState::Disconnected
+                                                              : ostravel::BoardState::Connected;
+        const ostravel::test::StandInRunner runner;
+        panel.update_from(row(sink, state, 0), runner);
 
         panel.board_name_field()->setText("  Hall A ");
         panel.broadcast_name_field()->setText(" Hall ");
