@@ -8,11 +8,28 @@
 #include "ostravel/controller/model.h"
 #include "ostravel/gui/panel/board_panel.h"
 #include "support/panel_views.h"
+#include "support/status_fixtures.h"
 
 #include <memory>
 #include <optional>
 
 namespace ostravel::test {
+
+// A broadcast as a scan reports it, with an address that exploring can send.
+inline Broadcast heard(const QString& name, const QString& id, bool encrypted = false)
+{
+    return Broadcast(name, id, encrypted, QStringLiteral("C0:11:22:33:44:55"), QStringLiteral("1"),
+                     QStringLiteral("0"));
+}
+
+// A Sink's side (Any) and language ("eng") read.
+inline void listener_read(BoardStatus& s)
+{
+    s.sink_location = value(QStringLiteral("0"));
+    s.sink_location_value = 0;
+    s.sink_language = value(QStringLiteral("eng"));
+    s.sink_language_value = QStringLiteral("eng");
+}
 
 struct PanelBoard
 {

@@ -79,6 +79,21 @@ struct FieldAtStop
     bool exact = false;
 };
 
+// What the enabling pass works out once, for all of its steps.
+struct EnablingPass
+{
+    const ostravel::Device::Record& record;
+    const ostravel::BoardStatus* status;
+    const RunnerView& operation;
+    std::optional<qint64> unseen;
+    bool is_listener = false;
+    std::optional<bool> started;       // absent when the status cannot tell
+    bool locked = false;               // started exactly true: the role's settings are locked
+    std::optional<QString> refusal;    // the runner's control refusal
+    bool editable = false;             // no refusal and not locked
+    std::optional<QString> lock_reason;
+};
+
 }  // namespace ostravel::panel
 
 class BoardPanel : public QFrame
@@ -153,6 +168,8 @@ public:
     void _revalidate();
     std::optional<QString> _start_problem(const DevicePtr& device) const;
     static QString _nothing_found(const ostravel::panel::RunnerView& operation, bool typed = false);
+    // The same sentence, from whether a scan has finished on the board.
+    static QString _nothing_found_for(bool scanned, bool typed);
 
     // The typed Sink target: the found box's trimmed text while it is editable and no entry is
     // picked; absent otherwise and for a blank text.
@@ -287,6 +304,21 @@ private:
     // The current entry of the found box, as its broadcast.
     std::optional<ostravel::Broadcast> _picked() const;
 
+    // The enabling pass, in its order (board_panel_controls.cpp, board_panel_sink.cpp,
+    // board_panel_actions.cpp).
+    void _enable_role_controls(const ostravel::panel::EnablingPass& pass);
+    void _update_sink_side(const ostravel::panel::EnablingPass& pass);
+    void _enable_board_actions(const ostravel::panel::EnablingPass& pass);
+    // The Sink side's steps: the found list refilled, the field following a running Sink and put
+    // back after Stop, and the stream choice.
+    void _refill_found(const std::vector<ostravel::Broadcast>& found);
+    void _follow_sink(const ostravel::panel::EnablingPass& pass, bool sink_locked);
+    void _put_back_field(const ostravel::panel::EnablingPass& pass, bool sink_locked);
+    void _offer_streams(const ostravel::panel::EnablingPass& pass, const std::vector<ostravel::Broadcast>& found,
+                        const std::optional<ostravel::Broadcast>& chosen, bool typed, const QString& nothing_found);
+    // Selects `row` of the found box (-1: none) without raising the box's change signals.
+    void _set_found_row(int row);
+
     DevicePtr _device;
     QPropertyAnimation* _pulse = nullptr;
     std::optional<QString> _board_name_shown;
@@ -299,6 +331,9 @@ private:
     bool _advanced = true;
     ostravel::forms::LoadMemory _loaded;
     std::optional<QString> _refusal;
+    // What the start validation reads of the runner between refreshes, kept by the last one.
+    bool _runner_found_nothing = true;
+    bool _runner_scanned = false;
     ostravel::forms::ConfigDialog* _settings_form = nullptr;
     ostravel::forms::ListenerForm* _listener_form = nullptr;
     bool _editable = false;

@@ -4,6 +4,7 @@
 // name that differs from the board's. Apply's state follows the typed text at the next refresh.
 
 #include "ostravel/gui/panel/board_panel.h"
+#include "ostravel/gui/panel/tips.h"
 
 #include "ostravel/control/board_validation.h"
 #include "ostravel/gui/widgets/plain.h"
@@ -14,21 +15,8 @@
 
 namespace strings = ostravel::strings;
 
-namespace {
-
-QString unavailable(const QString& reason)
-{
-    return strings::fill(strings::UNAVAILABLE, {{QStringLiteral("reason"), reason}});
-}
-
-void set_tip(QWidget* widget, const QString& tip)
-{
-    const QString wanted = ostravel::gui::plain_tip(tip);
-    if (widget->toolTip() != wanted)
-        widget->setToolTip(wanted);
-}
-
-}  // namespace
+using ostravel::panel::unavailable;
+using ostravel::panel::set_tip;
 
 void BoardPanel::_update_board_name(const ostravel::BoardStatus* status, const std::optional<QString>& refusal)
 {

@@ -4,6 +4,7 @@
 // Every write that would restyle, restart or repaint something is guarded by a change.
 
 #include "ostravel/gui/panel/board_panel.h"
+#include "ostravel/gui/panel/tips.h"
 
 #include "ostravel/gui/panel/signal.h"
 #include "ostravel/gui/panel/state_style.h"
@@ -24,19 +25,14 @@
 namespace panel = ostravel::panel;
 namespace strings = ostravel::strings;
 
+using ostravel::panel::set_tip;
+
 namespace {
 
 void set_text(QLabel* label, const QString& text)
 {
     if (label->text() != text)
         label->setText(text);
-}
-
-void set_tip(QWidget* widget, const QString& tip)
-{
-    const QString wanted = ostravel::gui::plain_tip(tip);
-    if (widget->toolTip() != wanted)
-        widget->setToolTip(wanted);
 }
 
 QString colour_sheet(const QString& colour, const QString& rest = QString())
