@@ -50,6 +50,8 @@ public:
             return std::nullopt;
         return found->second;
     }
+    // Drops the value remembered under `field`, so that the next offer loads whatever it holds.
+    void forget(const QString& field) { _loaded.erase(field); }
 
 private:
     std::map<QString, QVariant> _loaded;

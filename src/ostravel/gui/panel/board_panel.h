@@ -13,9 +13,10 @@
 // the theme's mark in a band it keeps free at its bottom, and answers read-only questions about
 // everything it shows (board_panel_inspect.cpp).
 //
-// The refresh from the board row and the enabling rules are the state handlers below: they are
-// the seams the panel's state rules fill in; until then a refresh only keeps the row, the mode,
-// the view switch and the marks band, and shows the rows and forms of the board's role.
+// The refresh from the board row (board_panel_refresh.cpp and the files beside it) sets every
+// caption, colour, line and tooltip, enables each control or says why not, keeps the found list
+// and the Sink target, and loads polled values without overwriting what the user types. The
+// runner and a firmware update are read through narrow views (views.h).
 //
 // Declared outside any namespace so that the style sheet's type selector `BoardPanel` matches.
 // GUI thread only.
@@ -24,6 +25,7 @@
 #include "ostravel/controller/model.h"
 #include "ostravel/gui/forms/load_rule.h"
 #include "ostravel/gui/panel/panel_line.h"
+#include "ostravel/gui/panel/views.h"
 
 #include <QFrame>
 #include <QString>
@@ -77,6 +79,21 @@ struct FieldAtStop
     bool exact = false;
 };
 
+// What the enabling pass works out once, for all of its steps.
+struct EnablingPass
+{
+    const ostravel::Device::Record& record;
+    const ostravel::BoardStatus* status;
+    const RunnerView& operation;
+    std::optional<qint64> unseen;
+    bool is_listener = false;
+    std::optional<bool> started;       // absent when the status cannot tell
+    bool locked = false;               // started exactly true: the role's settings are locked
+    std::optional<QString> refusal;    // the runner's control refusal
+    bool editable = false;             // no refusal and not locked
+    std::optional<QString> lock_reason;
+};
+
 }  // namespace ostravel::panel
 
 class BoardPanel : public QFrame
@@ -107,8 +124,18 @@ public:
     // The configuration Start would send for the board's role; absent without a board row.
     std::optional<ostravel::panel::RoleConfig> role_config() const;
 
-    // --- State handlers (seams for the panel's state rules) ---
+    // --- Refresh and state rules ---
+    // The one refresh from the board's row, on every redraw: the device box, then the status
+    // line, the operation line, the enabling of every control and the state row. `update`: the
+    // board's firmware update while the window holds one; `firmware`: whether an update may
+    // start now (absent leaves the Update… button as it was).
     void update_from(const DevicePtr& device, const ostravel::dfu::UpdateFlow* update = nullptr,
+                     const std::optional<ostravel::panel::UpdateRefusals>& firmware = std::nullopt,
+                     bool advanced = true);
+    // The same, with the board's runner and update read through the given views instead of the
+    // row's runner.
+    void update_from(const DevicePtr& device, const ostravel::panel::RunnerView& operation,
+                     const ostravel::panel::UpdateView* update = nullptr,
                      const std::optional<ostravel::panel::UpdateRefusals>& firmware = std::nullopt,
                      bool advanced = true);
     using Record = ostravel::Device::Record;
@@ -117,10 +144,10 @@ public:
                         const std::optional<QString>& listening = std::nullopt,
                         const std::optional<qint64>& unseen = std::nullopt, bool listening_carried = false,
                         const std::optional<QString>& joined_source_id = std::nullopt, bool joined_with_code = false);
-    void _update_operation(const Record& record, const ostravel::OperationRunner& operation,
-                           const ostravel::dfu::UpdateFlow* update = nullptr);
+    void _update_operation(const Record& record, const ostravel::panel::RunnerView& operation,
+                           const ostravel::panel::UpdateView* update = nullptr);
     void _update_controls(const Record& record, const ostravel::BoardStatus* status,
-                          const ostravel::OperationRunner& operation,
+                          const ostravel::panel::RunnerView& operation,
                           const std::optional<QString>& listening = std::nullopt,
                           const std::optional<qint64>& unseen = std::nullopt);
     void _update_state_row(const std::optional<QString>& listening, const ostravel::BoardStatus* status);
@@ -136,9 +163,13 @@ public:
     void _sync_target();
     void _target_changed();
     void _user_chose();
+    // Enables the Start of the board's role, or disables it with the reason; the only code that
+    // touches the two Start buttons.
     void _revalidate();
     std::optional<QString> _start_problem(const DevicePtr& device) const;
-    static QString _nothing_found(const ostravel::OperationRunner& operation, bool typed = false);
+    static QString _nothing_found(const ostravel::panel::RunnerView& operation, bool typed = false);
+    // The same sentence, from whether a scan has finished on the board.
+    static QString _nothing_found_for(bool scanned, bool typed);
 
     // The typed Sink target: the found box's trimmed text while it is editable and no entry is
     // picked; absent otherwise and for a blank text.
@@ -273,6 +304,21 @@ private:
     // The current entry of the found box, as its broadcast.
     std::optional<ostravel::Broadcast> _picked() const;
 
+    // The enabling pass, in its order (board_panel_controls.cpp, board_panel_sink.cpp,
+    // board_panel_actions.cpp).
+    void _enable_role_controls(const ostravel::panel::EnablingPass& pass);
+    void _update_sink_side(const ostravel::panel::EnablingPass& pass);
+    void _enable_board_actions(const ostravel::panel::EnablingPass& pass);
+    // The Sink side's steps: the found list refilled, the field following a running Sink and put
+    // back after Stop, and the stream choice.
+    void _refill_found(const std::vector<ostravel::Broadcast>& found);
+    void _follow_sink(const ostravel::panel::EnablingPass& pass, bool sink_locked);
+    void _put_back_field(const ostravel::panel::EnablingPass& pass, bool sink_locked);
+    void _offer_streams(const ostravel::panel::EnablingPass& pass, const std::vector<ostravel::Broadcast>& found,
+                        const std::optional<ostravel::Broadcast>& chosen, bool typed, const QString& nothing_found);
+    // Selects `row` of the found box (-1: none) without raising the box's change signals.
+    void _set_found_row(int row);
+
     DevicePtr _device;
     QPropertyAnimation* _pulse = nullptr;
     std::optional<QString> _board_name_shown;
@@ -285,6 +331,9 @@ private:
     bool _advanced = true;
     ostravel::forms::LoadMemory _loaded;
     std::optional<QString> _refusal;
+    // What the start validation reads of the runner between refreshes, kept by the last one.
+    bool _runner_found_nothing = true;
+    bool _runner_scanned = false;
     ostravel::forms::ConfigDialog* _settings_form = nullptr;
     ostravel::forms::ListenerForm* _listener_form = nullptr;
     bool _editable = false;

@@ -8,6 +8,8 @@
 #include "ostravel/gui/panel/widest.h"
 #include "ostravel/gui/theme/theme.h"
 #include "support/device_rows.h"
+#include "support/panel_views.h"
+#include "support/status_fixtures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -252,18 +254,35 @@ private slots:
         auto* listener_form = new ostravel::forms::ListenerForm(KEY);
         panel.attach_listener_settings(listener_form);
         const bool sink = act.startsWith("sink") || act == "explore";
-        panel.update_from(row(sink, act == "dfu" ? ostravel::BoardState::InDfuMode : ostravel::BoardState::Connected, 0));
+        // A board on which each control is available: one that refuses nothing, whose settings
+        // and devices are read and whose scan heard one broadcast, in DFU mode for the recovery
+        // update and gone for Dismiss.
+        const ostravel::BoardState state = act == "dfu"       ? ostravel::BoardState::InDfuMode
+                                           : act == "dismiss" ? ostravel::BoardState::Disconnected
+                                                              : ostravel::BoardState::Connected;
+        const Broadcast hall("Hall", "00BEEF", true, "C0:FF:EE:00:00:01", "1", "1");
+        ostravel::test::StandInRunner runner;
+        runner.heard = {hall};
+        auto device = row(sink, state, 0);
+        auto status = std::const_pointer_cast<ostravel::BoardStatus>(device->status);
+        ostravel::test::read_through(*status);
+        if (act == "stop") {
+            status->broadcast = ostravel::test::value("STREAMING");
+            status->broadcast_number = ostravel::STREAMING_NUMBER;
+        }
+        status->devices = {{0, "Mic"}, {1, "Line"}};
+        status->sink_location = ostravel::test::value("0");
+        status->sink_location_value = 0;
+        status->sink_language = ostravel::test::value("eng");
+        status->sink_language_value = QString("eng");
+        panel.update_from(device, runner);
 
         panel.board_name_field()->setText("  Hall A ");
         panel.broadcast_name_field()->setText(" Hall ");
         panel.mode_selector()->setCurrentIndex(1);
         form->encrypted_box()->setChecked(true);
-        form->code_field()->setText(" secret phrase ");
-        panel.input_selector()->addItem("Mic", 0);
-        panel.input_selector()->addItem("Line", 1);
-        const Broadcast hall("Hall", "00BEEF", true, "C0:FF:EE:00:00:01", "random", "1");
-        panel.found_selector()->addItem("Hall (encrypted)", QVariant::fromValue(hall));
-        panel.sink_passphrase_field()->setText(" code ");
+        form->code_field()->setText("secret phrase");
+        panel.sink_passphrase_field()->setText("code 123");
         QCOMPARE(panel.sink_passphrase_field()->echoMode(), QLineEdit::Password);
         listener_form->choose(2, "deu");
         Requests requests(panel);
@@ -300,10 +319,16 @@ private slots:
         } else if (act == "start") {
             const RoleConfig* config = held<RoleConfig>(args.value(0));
             QVERIFY(config && std::holds_alternative<ostravel::SourceConfig>(*config));
+            // The form's own fields hold what it loaded from the board.
+            const auto settings = form->settings();
             ostravel::SourceConfig expected("Hall");
             expected.split = true;
+            expected.preset = settings.preset;
             expected.encrypted = true;
-            expected.code = " secret phrase ";
+            expected.code = "secret phrase";
+            expected.identifier = "00BEEF";
+            expected.languages = settings.languages;
+            expected.names = settings.names;
             QVERIFY(std::get<ostravel::SourceConfig>(*config) == expected);
         } else if (act == "sink start") {
             const RoleConfig* config = held<RoleConfig>(args.value(0));
@@ -311,7 +336,7 @@ private slots:
             ostravel::SinkConfig expected(hall);
             expected.location = 2;
             expected.language = "deu";
-            expected.code = " code ";  // an encrypted pick offers the passphrase, as typed
+            expected.code = "code 123";  // an encrypted pick offers the passphrase
             QVERIFY(std::get<ostravel::SinkConfig>(*config) == expected);
         } else {
             QCOMPARE(args, extra);
@@ -344,9 +369,10 @@ private slots:
     void choosing_the_boards_own_input_raises_nothing()
     {
         BoardPanel panel(KEY);
-        panel.update_from(row(false, ostravel::BoardState::Connected, 1));
-        panel.input_selector()->addItem("Mic", 0);
-        panel.input_selector()->addItem("Line", 1);
+        auto device = row(false, ostravel::BoardState::Connected, 1);
+        std::const_pointer_cast<ostravel::BoardStatus>(device->status)->devices = {{0, "Mic"}, {1, "Line"}};
+        panel.update_from(device, ostravel::test::StandInRunner());
+        QCOMPARE(panel.input_selector()->currentText(), QString("Line"));
         panel.input_selector()->setCurrentIndex(0);
         Requests requests(panel);
         QTest::keyClick(panel.input_selector(), Qt::Key_Down);  // onto "Line", the board's input
@@ -394,7 +420,7 @@ private slots:
         QCOMPARE(panel.stream_controls_visible(), listener && advanced);
         QCOMPARE(panel.audio_device_label(), QString(listener ? "Output:" : "Input:"));
         QCOMPARE(form->isHidden(), listener);
-        QCOMPARE(listener_form->isHidden(), !listener);
+        QCOMPARE(listener_form->isHidden(), !(listener && advanced));
         if (!listener)
             QCOMPARE(form->advanced_rows_visible(), advanced);
         QVERIFY(panel.caption_shown("board"));

@@ -1,0 +1,139 @@
+// A board panel driven by the real core over a fake board on a pseudo-terminal: the supervisor
+// adopts it, the pollers read it, the runner carries out what the panel's requests ask, and the
+// panel is refreshed from the board's row as the window does. Waits are conditions with
+// deadlines.
+
+#include "ostravel/controller/roles.h"
+#include "ostravel/gui/forms/config_dialog.h"
+#include "ostravel/gui/forms/listener_form.h"
+#include "ostravel/gui/panel/board_panel.h"
+#include "support/fake_sink_ops.h"
+#include "support/port_list_file.h"
+#include "support/restarting_board.h"
+#include "support/windowless_core.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+using namespace ostravel;
+using namespace ostravel::test;
+
+namespace {
+
+constexpr int WAIT_MS = 20000;
+
+struct World
+{
+    RestartingBoard board;
+    FakeSinkOps sink{board.board(), board.model()};
+    PortListFile list;
+    WindowlessCore core{[this] { list.list({&board.board()}); }};
+    QString key;
+    BoardPanel panel{QStringLiteral("pending")};
+    BoardPanel* view = nullptr;
+    QTimer redraw;
+    int refreshes = 0;
+    bool saw_progress = false;
+
+    World()
+    {
+        key = board.board().port_info().serial.value_or(QString());
+        view = new BoardPanel(key);
+        view->attach_settings(new forms::ConfigDialog(key));
+        view->attach_listener_settings(new forms::ListenerForm(key));
+        // The window's redraw, on the test's event loop.
+        QObject::connect(&redraw, &QTimer::timeout, [this] {
+            if (const auto row = core.row(key)) {
+                view->update_from(row);
+                ++refreshes;
+                saw_progress = saw_progress || view->operation_in_progress();
+            }
+        });
+        redraw.start(50);
+        core.start();
+    }
+    ~World() { delete view; }
+
+    bool read() const
+    {
+        const auto row = core.row(key);
+        const auto status = core.status(key);
+        if (!row || !row->connected() || !status || status->refreshing || row->runner->busy() ||
+            core.pollers.refreshing_keys().count(key) > 0)
+            return false;
+        return row->is_listener() ? !status->listener_pending() : !status->settings_pending();
+    }
+};
+
+}  // namespace
+
+class TestPanelLive : public QObject
+{
+    Q_OBJECT
+private slots:
+    void the_panel_follows_a_real_board()
+    {
+        World world;
+        BoardPanel& panel = *world.view;
+        QTRY_VERIFY_WITH_TIMEOUT(world.read() && panel.state_text() == "Connected", WAIT_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.board_name_field()->text(), QString("ZB310"), WAIT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(panel.start_button()->isEnabled(), WAIT_MS);
+        QCOMPARE(panel.signal_word(), QString("IDLE"));
+
+        // Start, as the window wires it: the panel's request carries what the controller starts.
+        QObject::connect(&panel, &BoardPanel::start_requested,
+                         [&world](const QString& key, const panel::RoleConfig& config) {
+                             world.core.controller.start(key, config);
+                         });
+        panel.broadcast_name_field()->setText("Hall A");
+        panel.start_button()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(panel.signal_word() == "STREAMING" && world.read(), WAIT_MS);
+        QVERIFY(world.saw_progress);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.state_detail_text(), QString::fromUtf8("\u201cHall A\u201d"), WAIT_MS);
+        // Once the board is read again, Start says why it cannot go and Stop can.
+        QTRY_COMPARE_WITH_TIMEOUT(panel.start_button()->toolTip(),
+                                  QString("Unavailable: the board reports the broadcast is already on air"), WAIT_MS);
+        QVERIFY(!panel.start_button()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(panel.stop_button()->isEnabled(), WAIT_MS);
+        QVERIFY(panel.operation_text().startsWith("Start the broadcast"));
+    }
+
+    // The board's input and role change under the panel over many refreshes: the panel shows
+    // each change and asks for none.
+    void changes_of_the_board_raise_no_request()
+    {
+        World world;
+        BoardPanel& panel = *world.view;
+        QSignalSpy inputs(&panel, &BoardPanel::input_source_requested);
+        QSignalSpy roles(&panel, &BoardPanel::role_requested);
+        QTRY_VERIFY_WITH_TIMEOUT(world.read() && panel.input_selector()->currentText() == "USB", WAIT_MS);
+        const int from = world.refreshes;
+
+        world.board.model().edit([](FakeBoardState& state) { state.input = 1; });
+        world.core.select(world.key);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.input_selector()->currentText(), QString("I2S"), WAIT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(world.read(), WAIT_MS);  // a board being read refuses a new role
+        world.core.controller.set_role(world.key, QString(LISTENER));
+        QTRY_COMPARE_WITH_TIMEOUT(panel.role_selector()->currentText(), QString("Sink"), WAIT_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.audio_device_label(), QString("Output:"), WAIT_MS);
+        world.board.model().edit([](FakeBoardState& state) { state.input = 0; });
+        QTRY_VERIFY_WITH_TIMEOUT(world.read(), WAIT_MS);  // a read under way takes no second one
+        world.core.select(world.key);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.input_selector()->currentText(), QString("USB"), WAIT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(world.read(), WAIT_MS);
+        world.core.controller.set_role(world.key, QString(SOURCE));
+        QTRY_COMPARE_WITH_TIMEOUT(panel.role_selector()->currentText(), QString("Source"), WAIT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(world.refreshes - from >= 10, WAIT_MS);
+
+        QCOMPARE(inputs.size(), 0);
+        QCOMPARE(roles.size(), 0);
+        QVERIFY2(world.core.faults.isEmpty(), qPrintable(world.core.faults.join('\n')));
+    }
+};
+
+QTEST_MAIN(TestPanelLive)
+#include "tst_panel_live.moc"
