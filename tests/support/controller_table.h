@@ -11,8 +11,13 @@
 #include <functional>
 
 namespace ostravel::test {
-
 using RigStep = std::function<void(BoardListRig&)>;
+}  // namespace ostravel::test
+
+// Declared before the tables below name it: a later declaration fails in an optimised build.
+Q_DECLARE_METATYPE(ostravel::test::RigStep)
+
+namespace ostravel::test {
 
 inline void controller_columns()
 {
@@ -69,5 +74,3 @@ inline void joined_listener(BoardListRig& rig, const QString& key = QStringLiter
 }
 
 }  // namespace ostravel::test
-
-Q_DECLARE_METATYPE(ostravel::test::RigStep)

@@ -1,11 +1,11 @@
 #include "ostravel/control/board_ops.h"
+#include "support/metatypes.h"
 
 #include <QtTest>
 
 using namespace ostravel;
 
 Q_DECLARE_METATYPE(ostravel::OperationPtr)
-Q_DECLARE_METATYPE(ostravel::Rereads)
 
 namespace {
 
@@ -154,8 +154,6 @@ private slots:
         QCOMPARE(operation->steps.front().command(operation->state), QString("AT+AUDDEVSET=2"));
     }
 };
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 QTEST_GUILESS_MAIN(TestBoardOps)
 #include "tst_board_ops.moc"

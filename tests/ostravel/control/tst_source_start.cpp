@@ -2,6 +2,7 @@
 #include "ostravel/status/vocabulary.h"
 #include "ostravel/strings.h"
 
+#include "support/metatypes.h"
 #include "support/status_fixtures.h"
 
 #include <QtTest>
@@ -12,8 +13,7 @@ using namespace ostravel;
 using namespace ostravel::test;
 using ConfigSetup = std::function<void(SourceConfig&)>;
 
-Q_DECLARE_METATYPE(ostravel::test::StatusSetup)
-Q_DECLARE_METATYPE(ConfigSetup)
+Q_DECLARE_METATYPE(ostravel::SourceSettings)
 
 namespace {
 
@@ -349,8 +349,6 @@ private slots:
 
     void gives_name_without_a_status() { QVERIFY(ostravel::gives_name(SourceConfig("Hall A"), nullptr)); }
 };
-
-Q_DECLARE_METATYPE(ostravel::SourceSettings)
 
 QTEST_GUILESS_MAIN(TestSourceStart)
 #include "tst_source_start.moc"
