@@ -1,4 +1,5 @@
 #include "ostravel/product.h"
+#include "support/metatypes.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,9 +9,6 @@
 using namespace ostravel::product;
 using Text = std::optional<QString>;
 using Bytes = std::optional<QByteArray>;
-
-Q_DECLARE_METATYPE(Text)
-Q_DECLARE_METATYPE(Bytes)
 
 namespace {
 

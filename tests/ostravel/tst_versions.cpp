@@ -1,4 +1,5 @@
 #include "ostravel/versions.h"
+#include "support/metatypes.h"
 
 #include <QtTest>
 
@@ -6,7 +7,6 @@ using namespace ostravel::versions;
 using Text = std::optional<QString>;
 using MaybeVersion = std::optional<Version>;
 
-Q_DECLARE_METATYPE(Text)
 Q_DECLARE_METATYPE(MaybeVersion)
 Q_DECLARE_METATYPE(Version)
 

@@ -14,7 +14,7 @@ namespace ostravel::test {
 using RigStep = std::function<void(BoardListRig&)>;
 }  // namespace ostravel::test
 
-// Declared before the functions below use it as a column type.
+// Declared before the tables below name it: a later declaration fails in an optimised build.
 Q_DECLARE_METATYPE(ostravel::test::RigStep)
 
 namespace ostravel::test {

@@ -25,10 +25,10 @@ QString hex(qint64 value, int width = 0)
 void check_name(const QString& name)
 {
     const auto length = name.toUcs4().size();
-    if (length < NAME_MIN || length > NAME_MAX) {
+    if (length < NAME_MIN_POINTS || length > NAME_MAX_POINTS) {
         invalid(QStringLiteral("Broadcast_Name must be %1 to %2 characters, not %3")
-                    .arg(NAME_MIN)
-                    .arg(NAME_MAX)
+                    .arg(NAME_MIN_POINTS)
+                    .arg(NAME_MAX_POINTS)
                     .arg(length));
     }
 }

@@ -14,8 +14,9 @@ namespace ostravel::bau {
 // The 16-bit UUID of the Broadcast Audio Scan Service, as the UUID field writes it.
 inline constexpr char BASS_UUID[] = "184F";
 // Name bounds count Unicode code points, so a 32-character name passes whatever its UTF-8 size.
-inline constexpr int NAME_MIN = 4;
-inline constexpr int NAME_MAX = 32;
+// (Not NAME_MIN/NAME_MAX: <limits.h>, which most Qt headers bring in, defines NAME_MAX as a macro.)
+inline constexpr int NAME_MIN_POINTS = 4;
+inline constexpr int NAME_MAX_POINTS = 32;
 // The broadcast code is bounded in octets of its UTF-8 form.
 inline constexpr int CODE_MAX = 16;
 // Type octet of the language entry in LE Audio metadata.

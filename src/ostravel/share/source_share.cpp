@@ -114,10 +114,10 @@ ShareAnswer source_share(const BoardStatus* status, const std::optional<QString>
     }
 
     const auto length = name->toUcs4().size();
-    if (length < NAME_MIN || length > NAME_MAX) {
+    if (length < NAME_MIN_POINTS || length > NAME_MAX_POINTS) {
         return refuse(strings::fill(QString::fromUtf8(strings::SHARE_NAME_LENGTH),
-                                    {{QStringLiteral("shortest"), QString::number(NAME_MIN)},
-                                     {QStringLiteral("longest"), QString::number(NAME_MAX)}}));
+                                    {{QStringLiteral("shortest"), QString::number(NAME_MIN_POINTS)},
+                                     {QStringLiteral("longest"), QString::number(NAME_MAX_POINTS)}}));
     }
 
     const auto broadcast_id = hexadecimal(*identifier);

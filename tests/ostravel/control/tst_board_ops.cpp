@@ -1,12 +1,11 @@
 #include "ostravel/control/board_ops.h"
+#include "support/metatypes.h"
 
 #include <QtTest>
 
 using namespace ostravel;
 
 Q_DECLARE_METATYPE(ostravel::OperationPtr)
-Q_DECLARE_METATYPE(ostravel::Rereads)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

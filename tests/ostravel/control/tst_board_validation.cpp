@@ -1,12 +1,11 @@
 #include "ostravel/control/board_validation.h"
 #include "ostravel/strings.h"
+#include "support/metatypes.h"
 
 #include <QtTest>
 
 using namespace ostravel;
 using Problem = std::optional<QString>;
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "ostravel/control/source_check.h"
 #include "ostravel/strings.h"
 
+#include "support/metatypes.h"
 #include "support/status_fixtures.h"
 
 #include <QtTest>
@@ -11,10 +12,6 @@ using namespace ostravel;
 using namespace ostravel::test;
 using Problem = std::optional<QString>;
 using ConfigSetup = std::function<void(SourceConfig&)>;
-
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(ostravel::test::StatusSetup)
-Q_DECLARE_METATYPE(ConfigSetup)
 
 namespace {
 

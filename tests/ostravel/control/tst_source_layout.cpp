@@ -1,5 +1,6 @@
 #include "ostravel/control/source_layout.h"
 #include "ostravel/strings.h"
+#include "support/metatypes.h"
 
 #include <QtTest>
 
@@ -7,7 +8,6 @@ using namespace ostravel;
 
 Q_DECLARE_METATYPE(ostravel::Steps)
 Q_DECLARE_METATYPE(std::vector<ostravel::SubgroupLayout>)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

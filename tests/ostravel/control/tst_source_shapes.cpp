@@ -1,14 +1,12 @@
 #include "ostravel/control/source_shapes.h"
 
+#include "support/metatypes.h"
 #include "support/status_fixtures.h"
 
 #include <QtTest>
 
 using namespace ostravel;
 using namespace ostravel::test;
-
-Q_DECLARE_METATYPE(ostravel::test::StatusSetup)
-Q_DECLARE_METATYPE(std::optional<bool>)
 
 namespace {
 

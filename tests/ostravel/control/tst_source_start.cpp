@@ -2,6 +2,7 @@
 #include "ostravel/status/vocabulary.h"
 #include "ostravel/strings.h"
 
+#include "support/metatypes.h"
 #include "support/status_fixtures.h"
 
 #include <QtTest>
@@ -12,8 +13,6 @@ using namespace ostravel;
 using namespace ostravel::test;
 using ConfigSetup = std::function<void(SourceConfig&)>;
 
-Q_DECLARE_METATYPE(ostravel::test::StatusSetup)
-Q_DECLARE_METATYPE(ConfigSetup)
 Q_DECLARE_METATYPE(ostravel::SourceSettings)
 
 namespace {

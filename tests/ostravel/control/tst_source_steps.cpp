@@ -1,11 +1,11 @@
 #include "ostravel/control/source_steps.h"
 #include "ostravel/strings.h"
+#include "support/metatypes.h"
 
 #include <QtTest>
 
 using namespace ostravel;
 
-Q_DECLARE_METATYPE(std::optional<int>)
 Q_DECLARE_METATYPE(ostravel::Step)
 
 namespace {

@@ -1,14 +1,13 @@
 // The board list's rows: order, selection, reconnections, the shown fields and the derived
 // values a row offers.
 #include "support/board_list_rig.h"
+#include "support/metatypes.h"
 #include "support/status_fixtures.h"
 
 #include <QtTest>
 
 using namespace ostravel;
 using namespace ostravel::test;
-
-Q_DECLARE_METATYPE(ostravel::test::StatusSetup)
 
 namespace {
 

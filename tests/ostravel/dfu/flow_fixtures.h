@@ -5,6 +5,7 @@
 
 #include "ostravel/dfu/flow.h"
 #include "support/fake_worker.h"
+#include "support/metatypes.h"
 #include "support/supervisor_rig.h"
 
 #include <QFile>
@@ -13,7 +14,6 @@
 
 Q_DECLARE_METATYPE(ostravel::dfu::UpdateState)
 Q_DECLARE_METATYPE(ostravel::dfu::UpdateReport)
-Q_DECLARE_METATYPE(ostravel::PortDescription)
 
 namespace ostravel::test {
 

@@ -14,7 +14,6 @@ using namespace ostravel::test;
 using Records = std::vector<BoardSeen>;
 using Ports = std::vector<PortDescription>;
 Q_DECLARE_METATYPE(Records)
-Q_DECLARE_METATYPE(Ports)
 
 namespace {
 

@@ -12,7 +12,6 @@ using namespace ostravel::dfu;
 using namespace ostravel::test;
 
 using Ports = std::vector<PortDescription>;
-Q_DECLARE_METATYPE(Ports)
 Q_DECLARE_METATYPE(at::WorkerState)
 Q_DECLARE_METATYPE(at::CommandError)
 

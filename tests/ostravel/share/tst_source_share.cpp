@@ -1,5 +1,6 @@
 #include "ostravel/share/source_share.h"
 #include "ostravel/status/record.h"
+#include "support/metatypes.h"
 
 #include <QtTest>
 
@@ -8,7 +9,6 @@ using ostravel::Reading;
 using ostravel::bau::source_share;
 
 Q_DECLARE_METATYPE(BoardStatus)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

@@ -1,6 +1,7 @@
 // When a poller sends: one query in flight at most, collected and followed in the same call,
 // nothing while paused or away, new cycles only on ticks and at the board's rhythm, and a new
 // connection read from scratch at once.
+#include "support/metatypes.h"
 #include "support/poll_rig.h"
 
 #include "ostravel/status/queries.h"
@@ -9,8 +10,6 @@
 
 using namespace ostravel;
 using namespace ostravel::test;
-
-Q_DECLARE_METATYPE(std::optional<ostravel::RereadWords>)
 
 namespace {
 

@@ -1,5 +1,6 @@
 // What a poller reads: the queries after a connection on each firmware, the configuration reads
 // by the broadcast's shape, what each set of re-read words asks again, and the user's re-read.
+#include "support/metatypes.h"
 #include "support/poll_rig.h"
 
 #include "ostravel/status/queries.h"
@@ -8,9 +9,6 @@
 
 using namespace ostravel;
 using namespace ostravel::test;
-
-Q_DECLARE_METATYPE(std::optional<ostravel::RereadWords>)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

@@ -2,14 +2,13 @@
 
 #include "ostravel/status/record.h"
 #include "ostravel/status/vocabulary.h"
+#include "support/metatypes.h"
 #include "support/status_fixtures.h"
 
 #include <QtTest>
 
 using namespace ostravel;
 using namespace ostravel::test;
-
-Q_DECLARE_METATYPE(ostravel::test::StatusSetup)
 
 class TestStatusLayout : public QObject
 {

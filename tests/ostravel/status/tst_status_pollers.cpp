@@ -1,5 +1,6 @@
 // The registry of status pollers: one poller per board key for as long as the key is among the
 // records, each stepped with what the window knows of its board, and the window's questions.
+#include "support/metatypes.h"
 #include "support/poll_rig.h"
 
 #include "ostravel/control/runners.h"
@@ -10,8 +11,6 @@
 
 using namespace ostravel;
 using namespace ostravel::test;
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

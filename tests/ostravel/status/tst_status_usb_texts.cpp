@@ -1,13 +1,12 @@
 #include "ostravel/status/usb_texts.h"
 #include "ostravel/status/vocabulary.h"
+#include "support/metatypes.h"
 #include "support/status_fixtures.h"
 
 #include <QtTest>
 
 using namespace ostravel;
 using ostravel::test::StatusSetup;
-
-Q_DECLARE_METATYPE(ostravel::test::StatusSetup)
 
 namespace {
 

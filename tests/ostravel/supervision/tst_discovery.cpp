@@ -1,5 +1,6 @@
 #include "ostravel/supervision/discovery.h"
 
+#include "support/metatypes.h"
 #include "support/port_list_file.h"
 
 #include <QtTest>
@@ -41,8 +42,6 @@ QStringList devices(const std::vector<PortDescription>& ports)
 }
 
 }  // namespace
-
-Q_DECLARE_METATYPE(PortDescription)
 
 class TestDiscovery : public QObject
 {

@@ -1,3 +1,4 @@
+#include "support/metatypes.h"
 #include "support/supervisor_rig.h"
 
 #include <QtTest>
@@ -8,8 +9,6 @@ using ostravel::test::SupervisorRig;
 using Listing = std::vector<PortDescription>;
 using Listings = std::vector<Listing>;
 Q_DECLARE_METATYPE(Listings)
-Q_DECLARE_METATYPE(PortDescription)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

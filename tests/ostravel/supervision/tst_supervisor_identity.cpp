@@ -1,3 +1,4 @@
+#include "support/metatypes.h"
 #include "support/supervisor_rig.h"
 
 #include <QtTest>
@@ -7,8 +8,6 @@
 
 using namespace ostravel;
 using ostravel::test::SupervisorRig;
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

@@ -1,11 +1,10 @@
+#include "support/metatypes.h"
 #include "support/supervisor_rig.h"
 
 #include <QtTest>
 
 using namespace ostravel;
 using ostravel::test::SupervisorRig;
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

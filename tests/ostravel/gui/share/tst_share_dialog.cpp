@@ -1,6 +1,7 @@
 #include "ostravel/gui/share/share_dialog.h"
 #include "ostravel/gui/theme/theme.h"
 #include "ostravel/sessionlog/redact.h"
+#include "support/metatypes.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -12,8 +13,6 @@
 
 using ostravel::bau::Share;
 using ostravel::gui::ShareDialog;
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "ostravel/gui/widgets/roleart.h"
 #include "ostravel/gui/theme/theme.h"
+#include "support/metatypes.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -12,7 +13,6 @@
 namespace theme = ostravel::theme;
 
 using Role = std::optional<QString>;
-Q_DECLARE_METATYPE(Role)
 
 namespace {
 
