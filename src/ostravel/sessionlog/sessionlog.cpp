@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -14,8 +15,6 @@
 namespace ostravel {
 
 namespace {
-
-constexpr int TAG_WIDTH = 7;
 
 std::tm local_time(qint64 seconds)
 {
@@ -35,14 +34,15 @@ void append_two(QString& out, int value)
     out.append(QChar(u'0' + value % 10));
 }
 
-// "HH:MM:SS.mmm" of one clock reading. Seconds and milliseconds come from the same whole count
-// of milliseconds, cut (not rounded), so they never disagree and never reach 1000.
-QString stamp(double now)
+}  // namespace
+
+QString time_stamp(double seconds)
 {
-    const auto millis = static_cast<qint64>(std::floor(now * 1000.0));
-    const qint64 seconds = millis >= 0 ? millis / 1000 : (millis - 999) / 1000;
-    const auto ms = static_cast<int>(millis - seconds * 1000);
-    const std::tm tm = local_time(seconds);
+    const double whole = std::floor(seconds);
+    // The fraction is taken apart from the whole seconds: multiplying the whole reading by 1000
+    // could round a time just under a second up into the next one.
+    const int ms = std::clamp(static_cast<int>((seconds - whole) * 1000.0), 0, 999);
+    const std::tm tm = local_time(static_cast<qint64>(whole));
     QString out;
     out.reserve(12);
     append_two(out, tm.tm_hour);
@@ -55,6 +55,10 @@ QString stamp(double now)
     append_two(out, ms % 100);
     return out;
 }
+
+namespace {
+
+constexpr int TAG_WIDTH = 7;
 
 QString record_name(double now)
 {
@@ -185,7 +189,7 @@ void SessionLog::write_line(const QString& tag, const QString& text)
     try {
         // A device path could hold a line break; the tag must not be able to split the line.
         const QString shown_tag = shown_text(tag);
-        QString line = stamp(_clock());
+        QString line = time_stamp(_clock());
         line.append(u' ');
         line.append(shown_tag);
         for (qsizetype n = code_point_count(shown_tag); n < TAG_WIDTH; ++n)

@@ -36,6 +36,11 @@ inline constexpr qint64 KEEP_BYTES = 209715200;
 using WallClock = std::function<double()>;
 double system_wall_clock();
 
+// "HH:MM:SS.mmm" of a wall-clock reading in local time, as every record line and the traffic
+// view show it. The milliseconds are cut from the reading's fraction, never rounded up into the
+// next second.
+QString time_stamp(double seconds);
+
 class SessionLog
 {
 public:

@@ -1,6 +1,7 @@
 #include "ostravel/gui/window/traffic_line.h"
 
 #include "ostravel/sessionlog/redact.h"
+#include "ostravel/sessionlog/sessionlog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,24 +27,6 @@ QString mark(const QString& direction)
     if (direction == QLatin1String("rx"))
         return QString::fromUtf8(RX_MARK);
     return QString::fromUtf8(DROP_MARK);
-}
-
-std::tm local_time(qint64 seconds)
-{
-    std::tm out{};
-    const auto t = static_cast<std::time_t>(seconds);
-#ifdef Q_OS_WIN
-    localtime_s(&out, &t);
-#else
-    localtime_r(&t, &out);
-#endif
-    return out;
-}
-
-void append_two(QString& out, int value)
-{
-    out.append(QChar(u'0' + value / 10 % 10));
-    out.append(QChar(u'0' + value % 10));
 }
 
 // UTF-16 units rearranged so that comparing them compares code points: surrogates (which only
@@ -94,29 +77,9 @@ bool operator==(const TrafficEntry& a, const TrafficEntry& b)
         == std::tie(b.when, b.seq, b.key, b.direction, b.text, b.poll);
 }
 
-QString traffic_stamp(double when)
-{
-    const double whole = std::floor(when);
-    // The fraction is taken apart from the whole seconds: multiplying the whole time by 1000
-    // could round a time just under a second up into the next one.
-    const int ms = std::clamp(static_cast<int>((when - whole) * 1000.0), 0, 999);
-    const std::tm tm = local_time(static_cast<qint64>(whole));
-    QString out;
-    out.reserve(12);
-    append_two(out, tm.tm_hour);
-    out.append(u':');
-    append_two(out, tm.tm_min);
-    out.append(u':');
-    append_two(out, tm.tm_sec);
-    out.append(u'.');
-    out.append(QChar(u'0' + ms / 100));
-    append_two(out, ms % 100);
-    return out;
-}
-
 QString format_line(double when, const QString& board, const QString& direction, const QString& text)
 {
-    return traffic_stamp(when) + TWO_BLANKS + shown_text(board) + TWO_BLANKS + mark(direction) + TWO_BLANKS
+    return time_stamp(when) + TWO_BLANKS + shown_text(board) + TWO_BLANKS + mark(direction) + TWO_BLANKS
         + line_text(text);
 }
 

@@ -36,9 +36,6 @@ struct TrafficEntry
 // beyond U+FFFF before U+E000..U+FFFF).
 bool code_point_less(const QString& a, const QString& b);
 
-// "HH:MM:SS.mmm" in local time; the milliseconds are cut, never rounded up into the next second.
-QString traffic_stamp(double when);
-
 // The full line: stamp, board, direction mark and line text, two blanks apart. The board name is
 // shown as board text is everywhere (control and line-breaking characters as escapes), so that
 // a name cannot split or reorder the line.
