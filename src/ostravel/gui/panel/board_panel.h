@@ -27,12 +27,14 @@
 #include "ostravel/gui/panel/panel_line.h"
 #include "ostravel/gui/panel/views.h"
 
+#include <QFont>
 #include <QFrame>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <tuple>
 #include <variant>
 #include <vector>
@@ -324,6 +326,9 @@ private:
     std::optional<QString> _board_name_shown;
     bool _in_dfu = false;
     QString _update_brief_full;
+    // The brief's width bound for the font it was measured in: measuring shapes the text, too
+    // costly for every refresh of every panel.
+    mutable std::optional<std::pair<QFont, int>> _brief_bound;
     std::optional<QString> _last_conn_state;
     std::vector<QGridLayout*> _fact_grids;
     std::vector<QWidget*> _fact_blocks;

@@ -160,12 +160,17 @@ void BoardPanel::_enable_role_controls(const panel::EnablingPass& pass)
 
     const ostravel::forms::FormBoard board{firmware, pass.refusal};
     if (_settings_form) {
-        _settings_form->setVisible(!listener);
+        // A form is a dialog turned child widget: showing or hiding one costs even when nothing
+        // changes, so only a change is made.
+        if (_settings_form->isHidden() != listener)
+            _settings_form->setHidden(listener);
         _settings_form->set_advanced(_advanced);
         _settings_form->update_from(board, status, !listener && pass.locked, shape_of(_mode));
     }
     if (_listener_form) {
-        _listener_form->setVisible(listener && _advanced);
+        const bool hide_listener = !(listener && _advanced);
+        if (_listener_form->isHidden() != hide_listener)
+            _listener_form->setHidden(hide_listener);
         _listener_form->update_from(board, status, listener && pass.locked);
     }
 

@@ -10,6 +10,7 @@
 #include "ostravel/gui/widgets/plain.h"
 #include "ostravel/strings.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 
 namespace strings = ostravel::strings;
@@ -80,7 +81,10 @@ void BoardPanel::_update_operation(const Record& /*record*/, const ostravel::pan
 
 int BoardPanel::_update_brief_bound() const
 {
-    return _update_brief->fontMetrics().horizontalAdvance(ostravel::panel::widest_update_brief()) + 4;
+    const QFont font = _update_brief->font();
+    if (!_brief_bound || _brief_bound->first != font)
+        _brief_bound.emplace(font, QFontMetrics(font).horizontalAdvance(ostravel::panel::widest_update_brief()) + 4);
+    return _brief_bound->second;
 }
 
 void BoardPanel::_show_update_brief(const QString& brief, const QString& whole, bool ok)

@@ -8,6 +8,7 @@
 #include "ostravel/gui/forms/listener_form.h"
 #include "ostravel/gui/panel/board_panel.h"
 #include "ostravel/status/vocabulary.h"
+#include "support/bench_report.h"
 #include "support/panel_board.h"
 #include "support/status_fixtures.h"
 
@@ -22,19 +23,6 @@ using namespace ostravel;
 namespace {
 
 constexpr int RUNS = 400;
-
-void report(const QString& what, std::vector<qint64> ns)
-{
-    std::sort(ns.begin(), ns.end());
-    const double mean = std::accumulate(ns.begin(), ns.end(), 0.0) / double(ns.size());
-    qInfo().noquote() << QStringLiteral("%1: %2 runs; mean %3 us, median %4 us, 90th percentile %5 us, max %6 us")
-                             .arg(what)
-                             .arg(ns.size())
-                             .arg(mean / 1000.0, 0, 'f', 1)
-                             .arg(double(ns[ns.size() / 2]) / 1000.0, 0, 'f', 1)
-                             .arg(double(ns[ns.size() * 9 / 10]) / 1000.0, 0, 'f', 1)
-                             .arg(double(ns.back()) / 1000.0, 0, 'f', 1);
-}
 
 // A Source read through, with every reading the panel shows answered; `turn` picks one of two
 // states that differ in each of them.
@@ -84,7 +72,7 @@ private slots:
             board.refresh(panel);
             unchanged.push_back(timer.nsecsElapsed());
         }
-        report("a refresh with nothing changed", unchanged);
+        ostravel::test::report_timings("a refresh with nothing changed", unchanged);
 
         std::vector<qint64> changed;
         for (int i = 1; i <= RUNS; ++i) {
@@ -93,7 +81,7 @@ private slots:
             board.refresh(panel);
             changed.push_back(timer.nsecsElapsed());
         }
-        report("a refresh with every reading changed", changed);
+        ostravel::test::report_timings("a refresh with every reading changed", changed);
         QCOMPARE(panel.state_detail_text(), QString::fromUtf8("\u201cHall\u201d"));  // the last state is read(RUNS)
     }
 };

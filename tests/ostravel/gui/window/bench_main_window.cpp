@@ -2,6 +2,7 @@
 // redraw alone, with 16 fake boards connected and read. Goal: tick and redraw together under
 // 2 ms in a release build. Prints figures; asserts only what was done, never a time.
 
+#include "support/bench_report.h"
 #include "window_rig.h"
 
 #include "ostravel/gui/theme/theme.h"
@@ -20,19 +21,6 @@ namespace {
 
 constexpr int BOARDS = 16;
 constexpr int RUNS = 100;
-
-void report(const QString& what, std::vector<qint64> ns)
-{
-    std::sort(ns.begin(), ns.end());
-    const double mean = std::accumulate(ns.begin(), ns.end(), 0.0) / double(ns.size());
-    qInfo().noquote() << QStringLiteral("%1: %2 runs; mean %3 us, median %4 us, 90th percentile %5 us, max %6 us")
-                             .arg(what)
-                             .arg(ns.size())
-                             .arg(mean / 1000.0, 0, 'f', 1)
-                             .arg(double(ns[ns.size() / 2]) / 1000.0, 0, 'f', 1)
-                             .arg(double(ns[ns.size() * 9 / 10]) / 1000.0, 0, 'f', 1)
-                             .arg(double(ns.back()) / 1000.0, 0, 'f', 1);
-}
 
 }  // namespace
 
@@ -71,8 +59,8 @@ private slots:
             QTest::qWait(5);
         }
         QVERIFY(!rig.window->fault_line_shown());
-        report(QStringLiteral("tick (supervisor pass and redraw), %1 boards").arg(BOARDS), ticks);
-        report(QStringLiteral("redraw alone, %1 boards").arg(BOARDS), redraws);
+        ostravel::test::report_timings(QStringLiteral("tick (supervisor pass and redraw), %1 boards").arg(BOARDS), ticks);
+        ostravel::test::report_timings(QStringLiteral("redraw alone, %1 boards").arg(BOARDS), redraws);
     }
 };
 

@@ -4,6 +4,7 @@
 // buffers. Prints figures; asserts only what was done, never a time.
 
 #include "ostravel/gui/window/traffic_monitor.h"
+#include "support/bench_report.h"
 #include "traffic_rig.h"
 
 #include <QCheckBox>
@@ -53,19 +54,6 @@ struct Boards
     }
 };
 
-void report(const QString& what, std::vector<qint64> ns)
-{
-    std::sort(ns.begin(), ns.end());
-    const double mean = std::accumulate(ns.begin(), ns.end(), 0.0) / double(ns.size());
-    qInfo().noquote() << QStringLiteral("%1: %2 runs; mean %3 us, median %4 us, 90th percentile %5 us, max %6 us")
-                             .arg(what)
-                             .arg(ns.size())
-                             .arg(mean / 1000.0, 0, 'f', 1)
-                             .arg(double(ns[ns.size() / 2]) / 1000.0, 0, 'f', 1)
-                             .arg(double(ns[ns.size() * 9 / 10]) / 1000.0, 0, 'f', 1)
-                             .arg(double(ns.back()) / 1000.0, 0, 'f', 1);
-}
-
 }  // namespace
 
 class BenchTrafficMonitor : public QObject
@@ -86,7 +74,7 @@ private slots:
             ns.push_back(timer.nsecsElapsed());
         }
         QCOMPARE(taken, size_t(TICKS) * BOARDS * PER_TICK);
-        report(QStringLiteral("collect, %1 boards x %2 records").arg(BOARDS).arg(PER_TICK), ns);
+        ostravel::test::report_timings(QStringLiteral("collect, %1 boards x %2 records").arg(BOARDS).arg(PER_TICK), ns);
     }
 
     // The monitor shown, as the window's redraw refreshes it; after the first ticks every
@@ -109,7 +97,7 @@ private slots:
         }
         QCOMPARE(monitor.view()->blockCount(), LINE_LIMIT);
         QCOMPARE(monitor.log().polls().size(), size_t(LINE_LIMIT));
-        report(QStringLiteral("refresh, %1 boards x %2 records, shown view").arg(BOARDS).arg(PER_TICK), ns);
+        ostravel::test::report_timings(QStringLiteral("refresh, %1 boards x %2 records, shown view").arg(BOARDS).arg(PER_TICK), ns);
 
         // One board's single new line, appended to the full view.
         std::vector<qint64> one;
@@ -120,7 +108,7 @@ private slots:
             one.push_back(timer.nsecsElapsed());
         }
         QCOMPARE(monitor.view()->blockCount(), LINE_LIMIT);
-        report(QStringLiteral("refresh with one new line, full view"), one);
+        ostravel::test::report_timings(QStringLiteral("refresh with one new line, full view"), one);
 
         // A filter change rebuilds from both full buffers.
         std::vector<qint64> rebuild;
@@ -129,7 +117,7 @@ private slots:
             monitor.hide_polls_box()->toggle();
             rebuild.push_back(timer.nsecsElapsed());
         }
-        report(QStringLiteral("rebuild from %1 buffered entries").arg(2 * LINE_LIMIT), rebuild);
+        ostravel::test::report_timings(QStringLiteral("rebuild from %1 buffered entries").arg(2 * LINE_LIMIT), rebuild);
     }
 };
 
