@@ -79,7 +79,9 @@ void MainWindow::_on_dfu_update(const QString& key)
             return refuse(text(strings::NOT_IN_DFU_MODE));
         if (!record->port || record->port->isEmpty())
             return refuse(text(strings::DFU_PORT_UNKNOWN));
-        _start_recovery_flow(*record->port, {key}, key);
+        // A copy: the record is the supervisor's own and follows the board while dialogs are open.
+        const QString device = *record->port;
+        _start_recovery_flow(device, {key}, key);
     });
 }
 

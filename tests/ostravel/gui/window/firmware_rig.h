@@ -68,6 +68,7 @@ public:
             return answers.isEmpty() || answers.takeFirst();
         };
         options.pick_port = [this](const std::vector<UnclaimedPort>& ports) {
+            ++port_choices;
             offered = ports;
             return chosen_port;
         };
@@ -134,6 +135,7 @@ public:
     QList<bool> answers;  // taken in order; yes once they run out
     std::function<void()> during_question;
     int question_hook_at = 1;  // the question (counted from 1) during which during_question runs
+    int port_choices = 0;
     std::vector<UnclaimedPort> offered;
     std::optional<QString> chosen_port;
     std::vector<std::shared_ptr<FakeUpload>> uploads;

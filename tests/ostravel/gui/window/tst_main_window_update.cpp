@@ -3,6 +3,7 @@
 // update's report ends up as the board's outcome. The board is a fake board on a
 // pseudo-terminal; whether "AT+DFU" ever reached it is read from what it received.
 
+#include "dialog_answers.h"
 #include "firmware_rig.h"
 
 #include "ostravel/dfu/image_checks.h"
@@ -35,44 +36,6 @@ QString nothing_sent(const QString& reason)
 bool sent_dfu(const FakeBoard& board)
 {
     return board.commands().contains("AT+DFU");
-}
-
-// Answers the modal dialogs as they open, one handler per dialog, in order; each handler is
-// given the dialog. Gives up (leaving the dialog to the test's failure) after `timeout_ms`.
-class DialogAnswers : public QObject
-{
-public:
-    using Handler = std::function<void(QWidget* dialog)>;
-
-    explicit DialogAnswers(std::vector<Handler> handlers) : _handlers(std::move(handlers))
-    {
-        _timer.setInterval(10);
-        connect(&_timer, &QTimer::timeout, this, [this] { look(); });
-        _timer.start();
-    }
-    int answered() const { return _answered; }
-
-private:
-    void look()
-    {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog || dialog == _last || size_t(_answered) >= _handlers.size())
-            return;
-        _last = dialog;
-        _handlers[size_t(_answered++)](dialog);
-    }
-
-    std::vector<Handler> _handlers;
-    QTimer _timer;
-    QPointer<QWidget> _last;
-    int _answered = 0;
-};
-
-void press(QWidget* dialog, QMessageBox::StandardButton which)
-{
-    auto* box = qobject_cast<QMessageBox*>(dialog);
-    QVERIFY(box);
-    box->button(which)->click();
 }
 
 }  // namespace
