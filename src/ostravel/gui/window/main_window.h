@@ -13,8 +13,10 @@
 // The operations are spread over files by concern: construction and the inspection accessors
 // (main_window.cpp), the refresh loop and fault line (main_window_loop.cpp), the redraw
 // (main_window_redraw.cpp), each board's views and the sidebar entries (main_window_panels.cpp),
-// the view options and default size (main_window_view.cpp), and the handlers of the user's
-// requests (main_window_actions.cpp). GUI thread only.
+// the view options and default size (main_window_view.cpp), the handlers of the user's
+// requests (main_window_actions.cpp), the firmware updates (main_window_update.cpp,
+// main_window_recovery.cpp, main_window_running.cpp) and closing (main_window_close.cpp). GUI
+// thread only.
 
 #include "ostravel/control/runners.h"
 #include "ostravel/controller/controller.h"

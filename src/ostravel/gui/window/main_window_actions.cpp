@@ -1,9 +1,8 @@
 // The main window's handlers of the user's requests, in their plainest form: each request of a
 // board panel, the sidebar or the status bar goes straight to the board controller, and the
-// window's own questions are simple message boxes. The firmware-update roads, the USB
-// identifier change, saving the AT session and sharing are not offered from here yet; the
-// running-update bookkeeping the redraw relies on is kept minimal. Closing stops the timers,
-// the traffic monitor and the supervisor.
+// window's own questions are simple message boxes. The USB identifier change, saving the AT
+// session and sharing are not offered from here yet. Firmware updates and closing have files
+// of their own.
 
 #include "ostravel/gui/window/main_window.h"
 

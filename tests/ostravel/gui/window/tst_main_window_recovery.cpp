@@ -266,6 +266,56 @@ private slots:
         QVERIFY(f.quarantined_any({OTHER}));
     }
 
+    // The board is dismissed while its update awaits its return: the progress moves to the update
+    // line. Back in time, its report goes to its outcome and the line clears; back too late, the
+    // report stays on the line until the board is connected again.
+    void a_board_dismissed_while_awaited_data()
+    {
+        QTest::addColumn<bool>("in_time");
+        QTest::newRow("back in time") << true;
+        QTest::newRow("back after the deadline") << false;
+    }
+    void a_board_dismissed_while_awaited()
+    {
+        QFETCH(bool, in_time);
+        FirmwareRig<> f;
+        FakeBoard back;
+        FakeBoardModel model;
+        model.attach(back);
+        back.set_firmware_version("1.4.0");
+        const QString key = *back.port_info().serial;
+        QVERIFY(f.relist({bootloader_port(DFU0, key)}, [&] { return f.state(key) == BoardState::InDfuMode; }));
+        f.win()._on_dfu_update(key);
+        const auto flow = f.win().running_updates().front();
+        for (int image = 0; image < 2; ++image) {
+            f.uploads.back()->complete();
+            f.win().refresh();
+        }
+        f.now += dfu::FLASH_WAIT_SECONDS;
+        QVERIFY(f.relist({}, [&] { return f.state(key) == BoardState::Disconnected; }));
+        QVERIFY(flow->awaiting_return());
+        f.win()._on_dismiss(key);
+        QCOMPARE(f.record(key), nullptr);
+        QCOMPARE(f.win().update_line_text(), *flow->progress());
+        QCOMPARE(f.win().update_line_style(), colour_css("muted"));
+
+        if (in_time) {
+            QVERIFY(f.relist({back.port_info()}, [&] { return f.win().running_updates().empty(); }));
+            QVERIFY(f.win().devices().get(key)->runner->outcome()->ok);
+            QVERIFY(f.win().update_line_text().isEmpty());
+            return;
+        }
+        f.now += dfu::RETURN_DEADLINE + 1;
+        f.win().refresh();
+        QVERIFY(f.win().running_updates().empty());
+        QVERIFY(!flow->report()->ok);
+        QCOMPARE(f.win().update_line_text(), flow->report()->display());
+        QCOMPARE(f.win().update_line_style(), colour_css("alert"));
+        QVERIFY(f.relist({back.port_info()}, [&] { return f.state(key) == BoardState::Connected; }));
+        QVERIFY(f.win().update_line_text().isEmpty());
+        QVERIFY(!f.win().devices().get(key)->runner->outcome());
+    }
+
     // The window's own port chooser: DFU-mode ports first and preselected, each port named by
     // what is known of it; with no port at all, a notice instead.
     void the_default_port_chooser()
