@@ -119,6 +119,8 @@ int main(int& argc, char** argv, const StartupHooks& hooks)
     options.log = [session](const QString& line) { session->event(line); };
     options.session = session;
     options.settings = std::make_shared<window::PersistedSettings>();
+    if (hooks.window_options)
+        hooks.window_options(options);
     window::MainWindow main_window(std::move(options));
     main_window.show();
     if (hooks.shown)

@@ -21,6 +21,7 @@
 
 namespace ostravel::window {
 class MainWindow;
+struct MainWindowOptions;
 }
 
 namespace ostravel::app {
@@ -41,6 +42,9 @@ struct StartupHooks {
     // Called with the window once it is shown, before the event loop runs (tests drive and
     // close the window from here).
     std::function<void(window::MainWindow& window)> shown;
+    // Called with the window's options just before the window is made, once start-up has set
+    // its own (tests put in their pickers and the update flows' clock).
+    std::function<void(window::MainWindowOptions& options)> window_options;
 };
 
 // The process's start-up: the self-check when the switch is among `argv`, else the whole run.

@@ -112,6 +112,8 @@ void MainWindow::_take_collaborators(MainWindowOptions& options)
                              return _ask_usb_id(board, current);
                          };
     _upload_factory = options.upload_factory;
+    _make_flow_with = options.make_flow;
+    _flow_clock = options.flow_clock;
 }
 
 QWidget* MainWindow::_build_boards_area()

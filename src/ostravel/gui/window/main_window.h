@@ -13,8 +13,10 @@
 // The operations are spread over files by concern: construction and the inspection accessors
 // (main_window.cpp), the refresh loop and fault line (main_window_loop.cpp), the redraw
 // (main_window_redraw.cpp), each board's views and the sidebar entries (main_window_panels.cpp),
-// the view options and default size (main_window_view.cpp), and the handlers of the user's
-// requests (main_window_actions.cpp). GUI thread only.
+// the view options and default size (main_window_view.cpp), the handlers of the user's
+// requests (main_window_actions.cpp), the firmware updates (main_window_update.cpp,
+// main_window_recovery.cpp, main_window_running.cpp) and closing (main_window_close.cpp). GUI
+// thread only.
 
 #include "ostravel/control/runners.h"
 #include "ostravel/controller/controller.h"
@@ -45,6 +47,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QPushButton;
 class QScrollArea;
 class QSplitter;
 class QStackedWidget;
@@ -58,6 +61,7 @@ namespace ostravel {
 class SessionLog;
 namespace dfu {
 class UpdateFlow;
+struct FlowOptions;
 using UpdateFlows = std::vector<std::shared_ptr<UpdateFlow>>;
 }  // namespace dfu
 namespace explorer {
@@ -95,6 +99,9 @@ using RecordPtr = std::shared_ptr<const BoardRecord>;
 using DevicePtr = std::shared_ptr<const Device>;
 using FilePair = std::pair<QString, QString>;  // application core image, network core image
 using UsbIdTexts = std::pair<QString, QString>;  // vendor, product as four hexadecimal digits
+// Makes an update flow from the two image paths and its options.
+using FlowFactory =
+    std::function<std::shared_ptr<dfu::UpdateFlow>(const QString& app, const QString& net, dfu::FlowOptions options)>;
 
 // One firmware update the window runs. `released`: the supervisor no longer counts the board as
 // updating on this update's account.
@@ -118,6 +125,10 @@ struct MainWindowOptions {
     std::shared_ptr<SettingsStore> settings;
     std::function<std::optional<UsbIdTexts>(const QString& board, const std::optional<UsbIdTexts>& current)>
         pick_usb_id;
+    // How update flows are made (default: a new UpdateFlow) and the clock they run on (default:
+    // the flow's own monotonic clock), so that their deadlines can be reached without waiting.
+    FlowFactory make_flow;
+    std::function<double()> flow_clock;
 };
 
 class MainWindow : public QMainWindow
@@ -166,6 +177,8 @@ public:
     dfu::UpdateFlow* _update_for(const QString& key) const;
     void _sync_hold();
     void _retire_update(const RunningUpdate& running, const OrderedMap<QString, RecordPtr>& records);
+    // Virtual so that a test can make the naming fail.
+    virtual QString _update_board_name(const dfu::UpdateFlow& flow) const;
 
     // --- Inspection ---
     QString summary_text() const;
@@ -229,6 +242,12 @@ public:
     void _on_update(const QString& key);
     void _on_recovery_update();
     void _on_dfu_update(const QString& key);
+    void _start_recovery_flow(const QString& device, const std::set<QString>& keys,
+                              const std::optional<QString>& board_key);
+    std::optional<QString> _describe_stale_dfu_port(const QString& device,
+                                                    const std::optional<QString>& board_key) const;
+    QPushButton* update_button(const QString& key) const;
+    QPushButton* dfu_button(const QString& key) const;
     std::optional<FilePair> _ask_update_files();
     std::optional<QString> _ask_dfu_port(const std::vector<UnclaimedPort>& ports);
     void _on_save(const QString& key);
@@ -285,6 +304,16 @@ private:
     void _note_status(const std::vector<RecordPtr>& records, const OrderedMap<QString, DevicePtr>& devices);
     void _show_update_line(const OrderedMap<QString, RecordPtr>& by_key);
 
+    // Firmware updates (main_window_update.cpp, main_window_recovery.cpp, main_window_running.cpp).
+    // A new flow through the factory, with the options every update shares: the supervisor's
+    // port listing, the other running flows, the clock and the upload factory.
+    std::shared_ptr<dfu::UpdateFlow> _make_flow(const FilePair& files, dfu::FlowOptions options);
+    void _refuse_on_update_line(const QString& problem);
+    // Closing (main_window_close.cpp): the warnings of the work a close would cut short.
+    QStringList _close_warnings();
+    std::optional<QString> _update_close_warning(const dfu::UpdateFlow& flow);
+    std::optional<QString> _operation_close_warning(const QString& key);
+
     // Collaborators.
     std::shared_ptr<Supervisor> _supervisor;
     std::function<void(const QString&)> _log;
@@ -296,6 +325,8 @@ private:
     std::function<void(const QString&, const QString&)> _notify;
     std::function<std::optional<UsbIdTexts>(const QString&, const std::optional<UsbIdTexts>&)> _pick_usb_id;
     dfu::UploadFactory _upload_factory;
+    FlowFactory _make_flow_with;
+    std::function<double()> _flow_clock;
 
     // Window state.
     std::vector<RunningUpdate> _updates;

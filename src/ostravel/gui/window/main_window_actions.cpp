@@ -1,9 +1,8 @@
 // The main window's handlers of the user's requests, in their plainest form: each request of a
 // board panel, the sidebar or the status bar goes straight to the board controller, and the
-// window's own questions are simple message boxes. The firmware-update roads, the USB
-// identifier change, saving the AT session and sharing are not offered from here yet; the
-// running-update bookkeeping the redraw relies on is kept minimal. Closing stops the timers,
-// the traffic monitor and the supervisor.
+// window's own questions are simple message boxes. The USB identifier change, saving the AT
+// session and sharing are not offered from here yet. Firmware updates and closing have files
+// of their own.
 
 #include "ostravel/gui/window/main_window.h"
 
@@ -42,16 +41,6 @@ void MainWindow::_tell(const QString& title, const QString& message)
 }
 
 std::optional<QString> MainWindow::_ask_save_path(const QString&)
-{
-    return std::nullopt;
-}
-
-std::optional<FilePair> MainWindow::_ask_update_files()
-{
-    return std::nullopt;
-}
-
-std::optional<QString> MainWindow::_ask_dfu_port(const std::vector<UnclaimedPort>&)
 {
     return std::nullopt;
 }
@@ -139,9 +128,6 @@ void MainWindow::_on_retry(const QString& key)
 
 void MainWindow::_on_usb_id(const QString&) {}
 void MainWindow::_on_share(const QString&) {}
-void MainWindow::_on_update(const QString&) {}
-void MainWindow::_on_dfu_update(const QString&) {}
-void MainWindow::_on_recovery_update() {}
 
 void MainWindow::_on_refresh(const QString& key)
 {
@@ -172,70 +158,6 @@ RecordPtr MainWindow::_record(const QString& key) const
             return record;
     }
     return nullptr;
-}
-
-// --- Running updates ---
-
-dfu::UpdateFlows MainWindow::_flows() const
-{
-    dfu::UpdateFlows flows;
-    for (const RunningUpdate& update : _updates)
-        flows.push_back(update.flow);
-    return flows;
-}
-
-dfu::UpdateFlow* MainWindow::_update_for(const QString& key) const
-{
-    for (const RunningUpdate& update : _updates) {
-        if (update.flow->board_key() == key)
-            return update.flow.get();
-    }
-    return nullptr;
-}
-
-void MainWindow::_sync_hold()
-{
-    bool holds = false;
-    for (const RunningUpdate& update : _updates)
-        holds = holds || update.flow->holds_new_ports();
-    _supervisor->hold_new_ports = holds;
-}
-
-void MainWindow::_show_on_update_line(const std::optional<QString>& text, bool failed, bool transient)
-{
-    if (!text)
-        return;
-    _update_line->setText(*text);
-    _update_line_failed = failed;
-    _update_line_transient = transient;
-    _update_line_key.reset();
-}
-
-void MainWindow::_retire_update(const RunningUpdate& running, const OrderedMap<QString, RecordPtr>&)
-{
-    const std::shared_ptr<dfu::UpdateFlow> flow = running.flow;
-    _updates.erase(std::remove_if(_updates.begin(), _updates.end(),
-                                  [&](const RunningUpdate& held) { return held.flow == flow; }),
-                   _updates.end());
-    if (flow->report())
-        _show_on_update_line(flow->report()->display(), !flow->report()->ok);
-}
-
-// --- Closing ---
-
-void MainWindow::closeEvent(QCloseEvent* event)
-{
-    try {
-        _timer->stop();
-        _stepper->stop();
-        _later->stop();
-        _monitor->close();
-        _supervisor->close();
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        _handled([&] { std::rethrow_exception(failure); });
-    }
-    event->accept();
 }
 
 }  // namespace ostravel::window
