@@ -158,6 +158,37 @@ private slots:
         QCOMPARE(panel.update_brief_drawn(), QString());
     }
 
+    // The brief label is hidden, so unpolished, until the first brief, and the theme's sheet gives
+    // it its font only then: the bound and the row must follow the font it is drawn in.
+    void a_themed_brief_is_drawn_whole_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("mqt") << "mqt";
+        QTest::newRow("native") << "native";
+    }
+
+    void a_themed_brief_is_drawn_whole()
+    {
+        QFETCH(QString, theme);
+        ostravel::theme::apply(theme);
+        BoardPanel panel(KEY);
+        panel.resize(1400, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        // Progress widens the brief while it is shown: the row must follow.
+        auto* label = panel.findChild<QLabel*>("updateBrief");
+        const QString narrow = QString::fromUtf8("writing the application core \u2014 4%");
+        panel._show_update_brief(narrow, "whole", true);
+        QTRY_VERIFY_WITH_TIMEOUT(panel.update_brief_width() >= label->fontMetrics().horizontalAdvance(narrow), 5000);
+        const QString brief = QString::fromUtf8("writing the application core \u2014 23%");
+        panel._show_update_brief(brief, "whole", true);
+        QCOMPARE(panel.update_brief_drawn(), brief);
+        const int needed = label->fontMetrics().horizontalAdvance(brief);
+        QCOMPARE(panel.update_brief_bound(), label->fontMetrics().horizontalAdvance(
+                                                 ostravel::panel::widest_update_brief()) + 4);
+        QTRY_VERIFY_WITH_TIMEOUT(panel.update_brief_width() >= needed, 5000);
+    }
+
     void the_panels_widest_size()
     {
         const QSize first = ostravel::panel::widest_panel_size();
