@@ -43,12 +43,12 @@ void RoleBadge::show_role(const std::optional<QString>& role, bool live, bool co
     _live = live;
     _connected = connected;
 
-    if (role == QStringLiteral("source"))
-        setToolTip(QString::fromUtf8(strings::BADGE_SOURCE_TIP));
-    else if (role == QStringLiteral("listener"))
-        setToolTip(QString::fromUtf8(strings::BADGE_LISTENER_TIP));
-    else
-        setToolTip(QString());
+    // Every redraw passes here: a tooltip set again costs a change event for nothing.
+    const QString tip = role == QStringLiteral("source")     ? QString::fromUtf8(strings::BADGE_SOURCE_TIP)
+                        : role == QStringLiteral("listener") ? QString::fromUtf8(strings::BADGE_LISTENER_TIP)
+                                                             : QString();
+    if (toolTip() != tip)
+        setToolTip(tip);
 
     // A theme switch reaches a running wave only here, never by itself.
     const bool should_animate = live && connected && theme::active().animated;
