@@ -232,10 +232,14 @@ public:
     void _select_board(const QString& key);
     std::optional<QString> selected_board() const;
     void _on_refresh(const QString& key);
+    // Asks the board's poller to read it again, with its record when the supervisor still has one.
+    void _reread(const QString& key);
     SidebarItem _sidebar_entry(const Device& device) const;
     void _on_details(const QString& key);
     explorer::DetailsDialog* details_dialog(const QString& key) const;
     void _on_share(const QString& key);
+    void _share_finished(gui::ShareDialog* dialog);
+    gui::ShareDialog* share_dialog() const;
     void _on_scan(const QString& key);
     void _on_explore(const QString& key, const Broadcast& broadcast);
     panel::UpdateRefusals _firmware_entry(const Device& device) const;

@@ -5,12 +5,14 @@
 
 #include "ostravel/gui/window/main_window.h"
 
+#include "ostravel/control/scan.h"
 #include "ostravel/dfu/flow.h"
 #include "ostravel/dfu/refusals.h"
 #include "ostravel/gui/explorer/details_dialog.h"
 #include "ostravel/gui/forms/config_dialog.h"
 #include "ostravel/gui/forms/listener_form.h"
 #include "ostravel/gui/panel/board_panel.h"
+#include "ostravel/gui/panel/signal.h"
 #include "ostravel/gui/panel/state_style.h"
 #include "ostravel/gui/panel/widest.h"
 #include "ostravel/gui/theme/theme.h"
@@ -175,8 +177,7 @@ void MainWindow::_on_details(const QString& key)
 {
     _handled([&] {
         const RecordPtr record = _record(key);
-        const DevicePtr row = _devices.get(key);
-        if (!record || !row)
+        if (!record)
             return;
         explorer::DetailsDialog* dialog = details_dialog(key);
         if (!dialog) {
@@ -185,7 +186,16 @@ void MainWindow::_on_details(const QString& key)
             connect(dialog, &explorer::DetailsDialog::explore_requested, this, &MainWindow::_on_explore);
             _dialogs.set(key, dialog);
         }
-        dialog->update_from(*record, *row->runner, row->status.get(), row->own_encrypted, row->is_listener());
+        // Fed now rather than at the next redraw; a board the list has no row for yet is fed
+        // from the record alone, as no listener.
+        const BoardStatuses statuses = _statuses();
+        std::vector<const BoardStatus*> every;
+        for (const auto& [held, status] : statuses)
+            every.push_back(status.get());
+        const StatusPtr* status = statuses.find(key);
+        const DevicePtr row = _devices.get(key);
+        dialog->update_from(*record, *_operations.runner(key), status ? status->get() : nullptr,
+                            own_encrypted_identifiers(every), row && row->is_listener());
         dialog->show();
         dialog->raise();
         dialog->activateWindow();
@@ -200,10 +210,7 @@ void MainWindow::_select_board(const QString& key)
             return;
         _detail_stack->setCurrentWidget(shown);
         _sidebar->set_selected(key);
-        if (const RecordPtr record = _record(key)) {
-            const PolledBoard board = polled_board(*record);
-            _status.refresh(key, &board);
-        }
+        _reread(key);
         _redraw();
     });
 }
@@ -225,8 +232,12 @@ SidebarItem MainWindow::_sidebar_entry(const Device& device) const
     const BoardRecord& record = *device.record;
     const QString state = to_text(record.state);
     const panel::StateStyle look = panel::state_style(state);
+    // A connected board tells its broadcast's state, in the panel's word; any other its connection.
+    const QString second = device.connected()
+                               ? panel::broadcast_signal(device.status.get(), device.listening, device.unseen).word
+                               : look.caption;
     QStringList parts{QString::fromUtf8(device.is_listener() ? strings::ROLE_WORD_LISTENER : strings::ROLE_WORD_SOURCE),
-                      look.caption};
+                      second};
     if (record.port && !record.port->isEmpty())
         parts << *record.port;
     return {device.key, shown_text(board_display_name(record, device.status.get())),

@@ -1,0 +1,284 @@
+// The main window's request handlers over real (fake) boards: every request of a panel, an
+// explorer window and the status bar reaches the controller with its board's key; the USB
+// identifier road with its current pair and its cancel; a board that is unplugged, or unplugged
+// and dismissed, while a question or the USB identifier dialog is open; and the re-reads that
+// ask about a board the window has not drawn yet.
+
+#include "window_rig.h"
+
+#include "ostravel/gui/explorer/details_dialog.h"
+#include "ostravel/gui/panel/board_panel.h"
+#include "ostravel/gui/theme/theme.h"
+#include "ostravel/gui/window/status_bar.h"
+
+#include <QPushButton>
+#include <QtTest>
+
+using namespace ostravel;
+using namespace ostravel::test;
+using window::UsbIdTexts;
+
+namespace {
+
+int asked_of(const QStringList& events, const QString& key)
+{
+    return events.filter(QStringLiteral(" — asked of ") + key + QStringLiteral(" on ")).size();
+}
+
+OutcomePtr outcome_of(const window::MainWindow& window, const QString& key)
+{
+    const auto row = window.devices().get(key);
+    return row ? row->runner->outcome() : nullptr;
+}
+
+}  // namespace
+
+class TestMainWindowActions : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { theme::apply(QStringLiteral("mqt")); }
+
+    // Each request, sent as its source sends it, reaches the controller with the key: an
+    // operation asked of the board, a question about it, or a refusal on its runner.
+    void requests_reach_the_controller_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("seen");  // "asked of", "question", or an outcome's title
+        QTest::newRow("start") << "start" << "asked of";
+        QTest::newRow("role") << "role" << "asked of";
+        QTest::newRow("USB ID") << "usb_id" << "question";
+        QTest::newRow("scan, panel") << "scan" << "asked of";
+        QTest::newRow("scan, explorer") << "explorer scan" << "asked of";
+        QTest::newRow("explore, panel") << "explore" << "Explore a broadcast";
+        QTest::newRow("explore, explorer") << "explorer explore" << "Explore a broadcast";
+    }
+    void requests_reach_the_controller()
+    {
+        QFETCH(QString, request);
+        QFETCH(QString, seen);
+        QStringList questions;
+        window::MainWindowOptions options;
+        options.confirm = [&](const QString& question) {
+            questions << question;
+            return false;
+        };
+        options.pick_usb_id = [](const QString&, const std::optional<UsbIdTexts>&) {
+            return std::optional<UsbIdTexts>(UsbIdTexts{QStringLiteral("ABCD"), QStringLiteral("1234")});
+        };
+        WindowRig<> rig(2, options);
+        QVERIFY(rig.tick_until([&] { return rig.connected(0) && rig.connected(1); }));
+        // The second board, so that a handler that picked the first board would be caught.
+        const QString key = rig.key(1);
+        BoardPanel* panel = rig.window->panel(key);
+        const Broadcast heard(QStringLiteral("Hall"), QStringLiteral("12AB34"));
+        if (request.startsWith(QLatin1String("explorer"))) {
+            rig.window->_on_details(key);
+            explorer::DetailsDialog* dialog = rig.window->details_dialog(key);
+            QVERIFY(dialog);
+            if (request == QLatin1String("explorer scan"))
+                emit dialog->scan_requested(key);
+            else
+                emit dialog->explore_requested(key, heard);
+        } else if (request == QLatin1String("start")) {
+            emit panel->start_requested(panel->key, SourceConfig(QStringLiteral("Stage")));
+        } else if (request == QLatin1String("role")) {
+            emit panel->role_requested(panel->key, QStringLiteral("source"));
+        } else if (request == QLatin1String("usb_id")) {
+            emit panel->usb_id_requested(panel->key);
+        } else if (request == QLatin1String("scan")) {
+            emit panel->scan_requested(panel->key);
+        } else if (request == QLatin1String("explore")) {
+            emit panel->explore_requested(panel->key, heard);
+        }
+
+        if (seen == QLatin1String("asked of")) {
+            QVERIFY2(asked_of(rig.events, key) == 1, qPrintable(rig.events.join('\n')));
+        } else if (seen == QLatin1String("question")) {
+            QCOMPARE(questions.size(), 1);
+            QVERIFY2(questions[0].startsWith("Change the USB ID of ZB310 (" + key + ") to ABCD:1234?"),
+                     qPrintable(questions[0]));
+        } else {
+            const OutcomePtr outcome = outcome_of(*rig.window, key);
+            QVERIFY(outcome);
+            QCOMPARE(outcome->title, seen);
+            QVERIFY(!outcome->ok);
+        }
+        QCOMPARE(asked_of(rig.events, rig.key(0)), 0);
+        QVERIFY(!outcome_of(*rig.window, rig.key(0)));
+        QVERIFY(!rig.window->fault_line_shown());
+    }
+
+    // The status bar's Retry runs the board's failed operation again.
+    void retry_from_the_status_bar()
+    {
+        WindowRig<> rig(1);
+        QVERIFY(rig.tick_until([&] { return rig.connected(0); }));
+        const QString key = rig.key(0);
+        rig.boards[0]->on("AT+PBSRCDEL=0", Reply::ok());
+        rig.boards[0]->on("AT+PBSRCCREATE", Reply::error());
+        rig.window->_select_board(key);
+        emit rig.window->panel(key)->role_requested(key, QStringLiteral("source"));
+        QPushButton* retry = rig.window->status_bar()->retry_button();
+        QVERIFY(rig.tick_until([&] { return !retry->isHidden(); }));
+        QCOMPARE(rig.boards[0]->received_bytes().count("AT+PBSRCCREATE"), 1);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QVERIFY(rig.tick_until([&] { return rig.boards[0]->received_bytes().count("AT+PBSRCCREATE") == 2; }));
+        QVERIFY(!rig.window->fault_line_shown());
+    }
+
+    // The USB identifier dialog is offered the board's name and its identifiers as read; a
+    // cancelled dialog sends nothing and asks nothing more.
+    void usb_id_road_data()
+    {
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<int>("vid");
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<std::optional<UsbIdTexts>>("current");
+        QTest::newRow("default") << true << 0x1915 << 0x530A << std::optional<UsbIdTexts>({"1915", "530A"});
+        QTest::newRow("leading zeros") << true << 0x00AB << 0x0001 << std::optional<UsbIdTexts>({"00AB", "0001"});
+        QTest::newRow("not read") << false << 0x1915 << 0x530A << std::optional<UsbIdTexts>();
+    }
+    void usb_id_road()
+    {
+        QFETCH(bool, readable);
+        QFETCH(int, vid);
+        QFETCH(int, pid);
+        QFETCH(std::optional<UsbIdTexts>, current);
+        QStringList names;
+        QList<std::optional<UsbIdTexts>> offered;
+        int questions = 0;
+        window::MainWindowOptions options;
+        options.confirm = [&](const QString&) { return ++questions, true; };
+        options.pick_usb_id = [&](const QString& name, const std::optional<UsbIdTexts>& pair) {
+            names << name;
+            offered << pair;
+            return std::optional<UsbIdTexts>();
+        };
+        WindowRig<> rig(1, options);
+        rig.models[0]->edit([&](FakeBoardState& state) {
+            state.vid = vid;
+            state.pid = pid;
+            if (!readable)
+                state.unsupported.insert("USBID");
+        });
+        QVERIFY(rig.tick_until([&] { return rig.connected(0); }));
+        const QString key = rig.key(0);
+
+        rig.window->_on_usb_id(QStringLiteral("no-such-board"));
+        QVERIFY(names.isEmpty());
+        emit rig.window->panel(key)->usb_id_requested(key);
+        QCOMPARE(names, QStringList{"ZB310 (" + key + ")"});
+        QCOMPARE(offered, QList<std::optional<UsbIdTexts>>{current});
+        QCOMPARE(questions, 0);
+        QCOMPARE(asked_of(rig.events, key), 0);
+        QVERIFY(!outcome_of(*rig.window, key));
+        QVERIFY(!rig.window->fault_line_shown());
+    }
+
+    // A board unplugged while the user is asked is refused when the answer comes; one dismissed
+    // too has lost its row and its panel (the sender of the request) and is left alone. Nothing
+    // the handler held may dangle meanwhile.
+    void a_board_that_goes_while_asked_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<bool>("dismissed");
+        QTest::addColumn<QString>("title");
+        const struct {
+            const char* name;
+            const char* title;
+        } requests[] = {{"usb_id", "Change the USB ID"},
+                        {"reboot", "Restart the board"},
+                        {"factory_reset", "Restore factory defaults"}};
+        for (const auto& r : requests) {
+            QTest::addRow("%s, unplugged", r.name) << QString(r.name) << false << QString(r.title);
+            QTest::addRow("%s, dismissed", r.name) << QString(r.name) << true << QString(r.title);
+        }
+    }
+    void a_board_that_goes_while_asked()
+    {
+        QFETCH(QString, request);
+        QFETCH(bool, dismissed);
+        QFETCH(QString, title);
+        std::function<void()> unplug;
+        window::MainWindowOptions options;
+        options.confirm = [&](const QString&) {
+            if (request != QLatin1String("usb_id"))
+                unplug();
+            return true;
+        };
+        options.pick_usb_id = [&](const QString&, const std::optional<UsbIdTexts>&) {
+            unplug();
+            return std::optional<UsbIdTexts>(UsbIdTexts{QStringLiteral("ABCD"), QStringLiteral("1234")});
+        };
+        // A second board stays, so that looking the first one up compares keys.
+        WindowRig<> rig(2, options);
+        QVERIFY(rig.tick_until([&] { return rig.connected(0) && rig.connected(1); }));
+        const QString key = rig.key(0);
+        QPointer<BoardPanel> panel = rig.window->panel(key);
+        bool gone = false;
+        unplug = [&] {
+            rig.list.list({rig.boards[1].get()});
+            gone = rig.tick_until([&] { return !rig.window->devices().get(key)->connected(); });
+            if (dismissed) {
+                rig.window->_on_dismiss(key);
+                gone = gone && rig.tick_until([&] { return panel.isNull(); });
+            }
+        };
+
+        // Sent as the panel sends it: the key is the panel's own, deleted with it.
+        if (request == QLatin1String("usb_id"))
+            emit panel->usb_id_requested(panel->key);
+        else if (request == QLatin1String("reboot"))
+            emit panel->reboot_requested(panel->key);
+        else
+            emit panel->factory_reset_requested(panel->key);
+
+        QVERIFY(gone);
+        QVERIFY(!rig.window->fault_line_shown());
+        if (dismissed) {
+            QCOMPARE(asked_of(rig.events, key), 0);
+            QVERIFY(!rig.window->devices().get(key));
+            QVERIFY(!rig.window->panel(key));
+            return;
+        }
+        const OutcomePtr outcome = outcome_of(*rig.window, key);
+        QVERIFY(outcome);
+        QCOMPARE(outcome->title, title);
+        QCOMPARE(outcome->message, QStringLiteral("the board is disconnected — nothing was sent"));
+    }
+
+    // A board the supervisor has adopted but the window has not drawn yet: its explorer window
+    // opens as no listener's, a re-read of an unknown key still redraws, and selecting a key
+    // without a panel changes nothing.
+    void a_board_not_drawn_yet()
+    {
+        WindowRig<> rig;
+        rig.boards.push_back(std::make_unique<FakeBoard>());
+        rig.list_all();
+        const QString key = rig.key(0);
+        const QDeadlineTimer deadline(15000);
+        while (!rig.window->_record(key) && !deadline.hasExpired()) {
+            rig.supervisor->tick();
+            QTest::qWait(20);
+        }
+        QVERIFY(rig.window->_record(key));
+        QVERIFY(!rig.window->devices().get(key));
+
+        rig.window->_select_board(key);
+        QVERIFY(!rig.window->panel(key));
+        QCOMPARE(rig.window->selected_board(), std::nullopt);
+
+        rig.window->_on_details(key);
+        explorer::DetailsDialog* dialog = rig.window->details_dialog(key);
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->parent(), rig.window.get());
+
+        rig.window->_on_refresh(QStringLiteral("no-such-board"));
+        QVERIFY(rig.window->panel(key));
+        QVERIFY(!rig.window->fault_line_shown());
+    }
+};
+
+QTEST_MAIN(TestMainWindowActions)
+#include "tst_main_window_actions.moc"
