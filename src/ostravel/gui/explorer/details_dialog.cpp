@@ -44,37 +44,45 @@ QPushButton* button(const QString& text, QWidget* parent)
 
 DetailsDialog::DetailsDialog(const QString& key, QWidget* parent) : QDialog(parent), key(key)
 {
+    setObjectName(QStringLiteral("streamExplorer"));
     setWindowTitle(QString(strings::DETAILS_TITLE));
     setModal(false);
 
     _state = board_text_label(this, false);
+    _state->setObjectName(QStringLiteral("explorerState"));
     _board_name = board_text_label(this, true);
     _identity = board_text_label(this, true);
     _firmware = board_text_label(this, true);
     _firmware->setWordWrap(true);
 
     _scan = button(QString(strings::SCAN), this);
+    _scan->setObjectName(QStringLiteral("explorerScan"));
     connect(_scan, &QPushButton::clicked, this, [this] { emit scan_requested(this->key); });
     _operation = board_text_label(this, false);
+    _operation->setObjectName(QStringLiteral("explorerOperation"));
     _operation->setWordWrap(true);
     _operation->hide();
 
     _found = new QListWidget(this);
+    _found->setObjectName(QStringLiteral("explorerFound"));
     _found->setSelectionMode(QAbstractItemView::SingleSelection);
     _found->setToolTip(QString(strings::EXPLORER_FOUND_TIP));
     connect(_found, &QListWidget::currentRowChanged, this, [this](int) { _render_selected_answer(); });
     _found->setMinimumHeight(4 * _found->fontMetrics().lineSpacing() + 2 * _found->frameWidth());
 
     _explore = button(QString(strings::EXPLORE), this);
+    _explore->setObjectName(QStringLiteral("explorerExplore"));
     connect(_explore, &QPushButton::clicked, this, &DetailsDialog::_emit_explore);
 
     _explored = new QTreeWidget(this);
+    _explored->setObjectName(QStringLiteral("explorerTree"));
     _explored->setColumnCount(2);
     _explored->setHeaderLabels({QString(strings::EXPLORE_COLUMNS[0]), QString(strings::EXPLORE_COLUMNS[1])});
     _explored->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     _explored->header()->setStretchLastSection(false);
 
     _copy = button(QString(strings::COPY), this);
+    _copy->setObjectName(QStringLiteral("explorerCopy"));
     _copy->setToolTip(QString(strings::COPY_TIP));
     connect(_copy, &QPushButton::clicked, this, &DetailsDialog::_copy_explored);
 

@@ -35,18 +35,22 @@ QLineEdit* line_edit(int max_length, const char* tip)
 
 ConfigDialog::ConfigDialog(const QString& key, QWidget* parent) : QDialog(parent), key(key)
 {
+    setObjectName(QStringLiteral("sourceSettings"));
     setWindowTitle(text(strings::SETTINGS_TITLE));
     setModal(false);
 
     _preset = new QComboBox;
+    _preset->setObjectName(QStringLiteral("presetSelector"));
     for (const auto& [number, name] : PRESETS)
         _preset->addItem(name, number);
     _preset->setCurrentIndex(-1);
     _preset->setPlaceholderText(text(UNREAD_LABEL));
 
     _encrypted = new QCheckBox(text(strings::ENCRYPTED));
+    _encrypted->setObjectName(QStringLiteral("encryptedBox"));
 
     _code = new QLineEdit;
+    _code->setObjectName(QStringLiteral("passphraseField"));
     // The board's passphrase is loaded into this field: it is edited, never shown.
     _code->setEchoMode(QLineEdit::Password);
     _code->setFixedWidth(220);
@@ -57,6 +61,7 @@ ConfigDialog::ConfigDialog(const QString& key, QWidget* parent) : QDialog(parent
     _code->setEnabled(false);
 
     _identifier = line_edit(6, strings::IDENTIFIER_HINT);
+    _identifier->setObjectName(QStringLiteral("identifierField"));
 
     for (int subgroup : {0, 1}) {
         _languages[subgroup] = line_edit(3, LANGUAGE_HINT);

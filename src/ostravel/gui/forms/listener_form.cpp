@@ -35,9 +35,11 @@ QString SIDE_HINT()
 
 ListenerForm::ListenerForm(const QString& key, QWidget* parent) : QWidget(parent), key(key)
 {
+    setObjectName(QStringLiteral("listenerSettings"));
     setWindowFlags(Qt::Widget);
 
     _side = new QComboBox;
+    _side->setObjectName(QStringLiteral("sideSelector"));
     for (const auto& [number, word] : SINK_LOCATION_WORDS)
         _side->addItem(text(word), number);
     _side->setCurrentIndex(-1);
@@ -46,6 +48,7 @@ ListenerForm::ListenerForm(const QString& key, QWidget* parent) : QWidget(parent
     _side->setAccessibleName(text(strings::SIDE_NAME));
 
     _language = new QLineEdit;
+    _language->setObjectName(QStringLiteral("listenerLanguageField"));
     _language->setMaxLength(3);
     _language->setPlaceholderText(text(UNREAD_LABEL));
     _language->setToolTip(text(LISTENER_LANGUAGE_HINT));

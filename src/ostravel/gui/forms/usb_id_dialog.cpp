@@ -25,6 +25,7 @@ QString text(const char* catalogued)
 UsbIdDialog::UsbIdDialog(const QString& board, const std::optional<Pair>& current, QWidget* parent)
     : QDialog(parent)
 {
+    setObjectName(QStringLiteral("usbIdDialog"));
     setWindowTitle(text(strings::USB_ID_DIALOG_TITLE));
 
     auto* intro = new QLabel(strings::fill(text(strings::USB_ID_DIALOG_INTRO), {{QStringLiteral("board"), board}}));
@@ -34,7 +35,9 @@ UsbIdDialog::UsbIdDialog(const QString& board, const std::optional<Pair>& curren
     // Eight characters, not four: a "0x" prefix or blanks around the digits fit, so the reason
     // line can name the mistake instead of the field swallowing it.
     _vendor = new QLineEdit(current ? current->first : QString());
+    _vendor->setObjectName(QStringLiteral("vendorIdField"));
     _product = new QLineEdit(current ? current->second : QString());
+    _product->setObjectName(QStringLiteral("productIdField"));
     for (QLineEdit* field : {_vendor, _product}) {
         field->setMaxLength(8);
         field->setFixedWidth(90);

@@ -9,6 +9,7 @@
 #include "ostravel/gui/widgets/roleart.h"
 #include "ostravel/strings.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -51,6 +52,7 @@ BoardPanel::BoardPanel(const QString& key, QWidget* parent) : QFrame(parent), ke
     _make_device_widgets();
     _make_role_widgets();
     _make_status_widgets();
+    _name_controls();
 
     _device_box = _assemble_device_box();
     _role_frame = _assemble_role_box();
@@ -69,6 +71,31 @@ BoardPanel::BoardPanel(const QString& key, QWidget* parent) : QFrame(parent), ke
         label->setTextFormat(Qt::PlainText);
 
     _reserve_marks_band();
+}
+
+void BoardPanel::_name_controls()
+{
+    const std::pair<QWidget*, const char*> named[] = {
+        {_label, "boardNameField"},       {_apply_board_name, "applyBoardName"},
+        {_input, "inputSelector"},        {_usb_id_change, "changeUsbId"},
+        {_details, "detailsButton"},      {_refresh, "refreshButton"},
+        {_save, "saveButton"},            {_dismiss, "dismissButton"},
+        {_reset, "factoryResetButton"},   {_restart, "restartButton"},
+        {_role, "roleSelector"},          {_mode, "modeSelector"},
+        {_broadcast_name, "broadcastNameField"}, {_start, "startButton"},
+        {_stop, "stopButton"},            {_share, "shareButton"},
+        {_scan, "scanButton"},            {_found, "foundSelector"},
+        {_exact, "exactNameBox"},         {_sink_start, "joinButton"},
+        {_sink_stop, "leaveButton"},      {_sink_code, "sinkPassphraseField"},
+        {_stream, "streamSelector"},      {_explore, "exploreButton"},
+        {fw_update, "updateButton"},      {_state, "stateText"},
+        {_state_detail, "stateDetail"},   {_firmware, "firmwareText"},
+        {_usb_id, "usbIdText"},           {_start_reason, "startReason"},
+    };
+    for (const auto& [widget, name] : named) {
+        if (widget)
+            widget->setObjectName(QString::fromLatin1(name));
+    }
 }
 
 void BoardPanel::_key_only(QPushButton* button, void (BoardPanel::*request)(const QString&))

@@ -287,6 +287,8 @@ private:
     void _make_device_widgets();
     void _make_role_widgets();
     void _make_status_widgets();
+    // Names every control, so that scripts and tests driving the window find them by name.
+    void _name_controls();
     QFrame* _assemble_device_box();
     QFrame* _assemble_role_box();
     // A button whose click raises `request` with the key alone.

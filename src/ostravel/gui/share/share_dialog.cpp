@@ -40,6 +40,7 @@ ShareDialog::ShareDialog(const bau::Share& share, QWidget* parent, PathPicker pi
     // The name came from the board: escaped for the screen, while the URI and the file name
     // keep it as the board holds it.
     const QString shown_name = shown_text(_share.name);
+    setObjectName(QStringLiteral("shareDialog"));
     setWindowTitle(strings::fill(text(strings::SHARE_TITLE), {{QStringLiteral("name"), shown_name}}));
 
     _warning = new QLabel(text(strings::SHARE_PASSPHRASE_WARNING), this);
@@ -48,11 +49,13 @@ ShareDialog::ShareDialog(const bau::Share& share, QWidget* parent, PathPicker pi
     _warning->setVisible(_share.encrypted);
 
     _show = button(strings::SHARE_SHOW, this);
+    _show->setObjectName(QStringLiteral("showCodeButton"));
     connect(_show, &QPushButton::clicked, this, &ShareDialog::_reveal);
     _show->setVisible(_share.encrypted);
 
     _intro = new QLabel(text(strings::SHARE_INTRO), this);
     _code = new QLabel(this);
+    _code->setObjectName(QStringLiteral("shareCode"));
     if (_qr)
         _code->setPixmap(QPixmap::fromImage(qr_image(*_qr)));
     _code->setAlignment(Qt::AlignCenter);
@@ -65,12 +68,15 @@ ShareDialog::ShareDialog(const bau::Share& share, QWidget* parent, PathPicker pi
     _name->setFont(bold);
 
     _save_png = button(strings::SHARE_SAVE_PNG, this);
+    _save_png->setObjectName(QStringLiteral("savePngButton"));
     connect(_save_png, &QPushButton::clicked, this,
             [this] { _save(QrFileKind::Png, text(strings::SHARE_PNG_FILTER), PNG_SCALE); });
     _save_svg = button(strings::SHARE_SAVE_SVG, this);
+    _save_svg->setObjectName(QStringLiteral("saveSvgButton"));
     connect(_save_svg, &QPushButton::clicked, this,
             [this] { _save(QrFileKind::Svg, text(strings::SHARE_SVG_FILTER), SVG_SCALE); });
     _copy = button(strings::SHARE_COPY_LINK, this);
+    _copy->setObjectName(QStringLiteral("copyLinkButton"));
     _copy->setToolTip(text(strings::SHARE_COPY_LINK_TIP));
     connect(_copy, &QPushButton::clicked, this, &ShareDialog::_copy_link);
     QPushButton* close = button(strings::SHARE_CLOSE, this);
@@ -82,6 +88,7 @@ ShareDialog::ShareDialog(const bau::Share& share, QWidget* parent, PathPicker pi
     close->setDefault(true);
 
     _result = new QLabel(this);
+    _result->setObjectName(QStringLiteral("shareResult"));
     _result->setWordWrap(true);
     // The line holds a path the user typed and the system's error text, shown as they are.
     _result->setTextFormat(Qt::PlainText);

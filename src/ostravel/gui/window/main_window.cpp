@@ -120,6 +120,7 @@ QWidget* MainWindow::_build_boards_area()
 {
     _advanced_label = new QLabel(text(strings::ADVANCED_SWITCH));
     _advanced_toggle = new ToggleSwitch;
+    _advanced_toggle->setObjectName(QStringLiteral("advancedSwitch"));
     _advanced_toggle->setAccessibleName(text(strings::ADVANCED_SWITCH));
     _advanced_label->setToolTip(text(strings::ADVANCED_SWITCH_TIP));
     _advanced_toggle->setToolTip(text(strings::ADVANCED_SWITCH_TIP));

@@ -30,19 +30,24 @@ QString catalogued(const char* text) { return QString::fromUtf8(text); }
 
 TrafficMonitor::TrafficMonitor(QWidget* parent) : QWidget(parent)
 {
+    setObjectName(QStringLiteral("trafficMonitor"));
     _hide_polls = new QCheckBox(catalogued(strings::HIDE_POLLING), this);
+    _hide_polls->setObjectName(QStringLiteral("hidePollsBox"));
     connect(_hide_polls, &QCheckBox::toggled, this, &TrafficMonitor::_on_filter_changed);
 
     _board = new QComboBox(this);
+    _board->setObjectName(QStringLiteral("trafficBoardBox"));
     _board->addItem(catalogued(strings::ALL_BOARDS));
     // Connected only now, so that adding the first item calls nothing.
     connect(_board, &QComboBox::currentIndexChanged, this, &TrafficMonitor::_on_board_changed);
 
     _bare = new QCheckBox(catalogued(strings::HIDE_TIMESTAMPS), this);
+    _bare->setObjectName(QStringLiteral("bareLinesBox"));
     _bare->setEnabled(false);
     connect(_bare, &QCheckBox::toggled, this, &TrafficMonitor::_on_filter_changed);
 
     _clear = new QPushButton(catalogued(strings::CLEAR), this);
+    _clear->setObjectName(QStringLiteral("clearTrafficButton"));
     _clear->setToolTip(catalogued(strings::CLEAR_TIP));
     connect(_clear, &QPushButton::clicked, this, &TrafficMonitor::clear);
 
@@ -54,6 +59,7 @@ TrafficMonitor::TrafficMonitor(QWidget* parent) : QWidget(parent)
     controls->addWidget(_clear);
 
     _view = new QPlainTextEdit(this);
+    _view->setObjectName(QStringLiteral("trafficView"));
     _view->setReadOnly(true);
     _view->setMaximumBlockCount(LINE_LIMIT);
     _view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));

@@ -18,6 +18,7 @@
 #include "support/fake_board.h"
 #include "support/fake_board_model.h"
 #include "support/port_list_file.h"
+#include "support/whole_program.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -42,17 +43,6 @@ struct Closing {
     QElapsedTimer since;
     bool started = false;
 };
-
-void save_screenshot(const QImage& image, const QString& name)
-{
-    image.save(QDir(qEnvironmentVariable("OSTRAVEL_SCREENSHOT_DIR", QDir::currentPath())).filePath(name));
-}
-
-// The window as the X server shows it.
-QImage on_screen(MainWindow& window)
-{
-    return window.screen()->grabWindow(window.winId()).toImage();
-}
 
 int colour_distance(const QColor& a, const QColor& b)
 {
@@ -86,7 +76,7 @@ private slots:
         QCOMPARE(window->sidebar()->heading(), QStringLiteral("BOARDS"));
         QVERIFY(window->is_running());
         QVERIFY(window->frameless());
-        const QImage image = on_screen(*window);
+        const QImage image = window_shot(*window);
         save_screenshot(image, QStringLiteral("e2e-empty-window.png"));
         QCOMPARE(image.size(), window->size() * image.devicePixelRatio());
         QCOMPARE(image.pixelColor(window->sidebar()->mapTo(window, QPoint(4, window->sidebar()->height() - 4))),
@@ -116,7 +106,7 @@ private slots:
         QCOMPARE(window->sidebar()->heading(), QStringLiteral("BOARDS · 2"));
         QCOMPARE(window->selected_board(), std::optional<QString>(key(0)));
         QVERIFY(window->sidebar()->entry(key(0))->marked());
-        const QImage image = on_screen(*window);
+        const QImage image = window_shot(*window);
         save_screenshot(image, QStringLiteral("e2e-two-boards.png"));
         QCOMPARE(image.size(), window->size() * image.devicePixelRatio());
         // Each dot in the theme's colour of a connected board.
@@ -163,57 +153,27 @@ private:
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+    WholeProgram program;
     PortListFile list;
     Closing closing;
     EndToEndStartup tests(list, closing);
 
-    int failed_tests = 1;
-    QStringList printed;
-    app::StartupHooks hooks;
-    hooks.out = [&](const QString& line) {
-        printed << line;
-        std::printf("%s\n", qPrintable(line));
-        std::fflush(stdout);
-    };
-    hooks.shown = [&](MainWindow& window) {
-        tests.window = &window;
-        QTimer::singleShot(0, &window, [&] {
-            failed_tests = QTest::qExec(&tests, argc, argv);
-            if (window.isVisible())
-                window.close();
-        });
-    };
-    const int status = app::main(argc, argv, hooks);
+    const int status = program.run(argc, argv, tests, [&](MainWindow& window) { tests.window = &window; });
     const double seconds = closing.started ? double(closing.since.elapsed()) / 1000.0 : -1.0;
 
-    int problems = 0;
-    const auto expect = [&problems](bool holds, const QString& what) {
-        std::printf("%s: %s\n", holds ? "PASS" : "FAIL!", qPrintable(what));
-        if (!holds)
-            ++problems;
-    };
-    expect(status == 0, QStringLiteral("the run ended with status %1").arg(status));
+    program.expect(status == 0, QStringLiteral("the run ended with status %1").arg(status));
     // The deadline is 1.25 s for every worker together; the rest is room for a loaded machine.
-    expect(closing.started && seconds < app::shutdown_deadline() + 1.5,
-           QStringLiteral("start-up returned %1 s after the window was closed").arg(seconds));
-    expect(printed.size() == 1 && printed.front().startsWith(QLatin1String("Session log: ")),
-           QStringLiteral("one line on standard output: ") + printed.join(QLatin1Char('|')));
-    QStringList lines;
-    if (!printed.isEmpty()) {
-        QFile record(printed.front().mid(int(qstrlen("Session log: "))));
-        if (record.open(QIODevice::ReadOnly))
-            lines = QString::fromUtf8(record.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    expect(!lines.isEmpty() && lines.front().contains(QLatin1String(" app     session started, ZB310 Config Tool ")),
-           QStringLiteral("the record begins with its start line: ") + lines.value(0));
-    expect(!lines.isEmpty() && lines.back().endsWith(QLatin1String(" app     session ended")),
-           QStringLiteral("the record ends with its end line: ") + lines.value(lines.size() - 1));
-    std::printf("Totals: %d passed, %d failed\n", 5 - problems, problems);
-    std::fflush(stdout);
-    return failed_tests != 0 || problems != 0 ? 1 : 0;
+    program.expect(closing.started && seconds < app::shutdown_deadline() + 1.5,
+                   QStringLiteral("start-up returned %1 s after the window was closed").arg(seconds));
+    const QStringList& printed = program.printed();
+    program.expect(printed.size() == 1 && printed.front().startsWith(QLatin1String("Session log: ")),
+                   QStringLiteral("one line on standard output: ") + printed.join(QLatin1Char('|')));
+    const QStringList lines = program.record();
+    program.expect(!lines.isEmpty() && lines.front().contains(QLatin1String(" app     session started, ZB310 Config Tool ")),
+                   QStringLiteral("the record begins with its start line: ") + lines.value(0));
+    program.expect(!lines.isEmpty() && lines.back().endsWith(QLatin1String(" app     session ended")),
+                   QStringLiteral("the record ends with its end line: ") + lines.value(lines.size() - 1));
+    return program.finish();
 }
 
 #include "e2e_startup.moc"

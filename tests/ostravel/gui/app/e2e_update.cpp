@@ -22,6 +22,7 @@
 #include "support/fake_board_model.h"
 #include "support/fake_dfu_board.h"
 #include "support/port_list_file.h"
+#include "support/whole_program.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -69,21 +70,6 @@ QString written(const QTemporaryDir& dir, const QString& name, const QByteArray&
     if (file.open(QIODevice::WriteOnly))
         file.write(bytes);
     return path;
-}
-
-void save_screenshot(const QImage& image, const QString& name)
-{
-    image.save(QDir(qEnvironmentVariable("OSTRAVEL_SCREENSHOT_DIR", QDir::currentPath())).filePath(name));
-}
-
-// What the X server shows of the whole screen, dialogs included, once `shown` is exposed and
-// painted.
-QImage on_screen(QWidget& shown)
-{
-    if (!QTest::qWaitForWindowExposed(&shown))
-        return {};
-    QCoreApplication::processEvents();
-    return shown.screen()->grabWindow(0).toImage();
 }
 
 // A fake board that can be updated, with a model answering the window's status reads.
@@ -155,7 +141,7 @@ private slots:
         const QRegularExpression app_core(QStringLiteral("writing the application core — [1-9][0-9]?%"));
         QTRY_VERIFY_WITH_TIMEOUT(window->panel(key)->operation_text().contains(app_core) || !flow->busy(), 60000);
         QVERIFY2(flow->busy(), qPrintable(flow->report() ? flow->report()->display() : QString()));
-        save_screenshot(on_screen(*window), QStringLiteral("e2e-update-uploading.png"));
+        save_screenshot(whole_screen(*window), QStringLiteral("e2e-update-uploading.png"));
         QTRY_VERIFY_WITH_TIMEOUT(flow->state() == dfu::UpdateState::Flashing || !flow->busy(), 60000);
         _run.skipped += dfu::FLASH_WAIT_SECONDS;
 
@@ -169,7 +155,7 @@ private slots:
         QCOMPARE(window->panel(key)->operation_style(), "color: " + theme::colour("muted") + ";");
         QCOMPARE(_first->board.image(dfu::APP_CORE_IMAGE), _app);
         QCOMPARE(_first->board.image(dfu::NET_CORE_IMAGE), _net);
-        save_screenshot(on_screen(*window), QStringLiteral("e2e-update-done.png"));
+        save_screenshot(whole_screen(*window), QStringLiteral("e2e-update-done.png"));
     }
 
     void closing_mid_upload_asks_first()
@@ -194,7 +180,7 @@ private slots:
         QString question;
         DialogAnswers answers({[&](QWidget* dialog) {
             question = static_cast<QMessageBox*>(dialog)->text();
-            save_screenshot(on_screen(*dialog), QStringLiteral("e2e-close-question.png"));
+            save_screenshot(whole_screen(*dialog), QStringLiteral("e2e-close-question.png"));
             _run.since_close.start();
             _run.closing = true;
             press(dialog, QMessageBox::Yes);
@@ -225,9 +211,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+    WholeProgram program;
     PortListFile list;
     LivePortList ports(list);
     Run run;
@@ -236,58 +220,30 @@ int main(int argc, char** argv)
     const window::FilePair files{written(images, QStringLiteral("zb310-app-core.bin"), tests._app),
                                  written(images, QStringLiteral("zb310-net-core.bin"), tests._net)};
 
-    int failed_tests = 1;
-    QStringList printed;
-    app::StartupHooks hooks;
-    hooks.out = [&](const QString& line) {
-        printed << line;
-        std::printf("%s\n", qPrintable(line));
-        std::fflush(stdout);
-    };
-    hooks.window_options = [&](window::MainWindowOptions& options) {
-        options.pick_files = [files] { return std::optional<window::FilePair>(files); };
-        options.flow_clock = [&run] { return ostravel::monotonic_seconds() + run.skipped; };
-    };
-    hooks.shown = [&](MainWindow& window) {
-        tests.window = &window;
-        QTimer::singleShot(0, &window, [&] {
-            failed_tests = QTest::qExec(&tests, argc, argv);
-            if (window.isVisible())
-                window.close();
+    const int status = program.run(
+        argc, argv, tests, [&](MainWindow& window) { tests.window = &window; },
+        [&](window::MainWindowOptions& options) {
+            options.pick_files = [files] { return std::optional<window::FilePair>(files); };
+            options.flow_clock = [&run] { return ostravel::monotonic_seconds() + run.skipped; };
         });
-    };
-    const int status = app::main(argc, argv, hooks);
     const double seconds = run.closing ? double(run.since_close.elapsed()) / 1000.0 : -1.0;
 
-    int problems = 0;
-    const auto expect = [&problems](bool holds, const QString& what) {
-        std::printf("%s: %s\n", holds ? "PASS" : "FAIL!", qPrintable(what));
-        if (!holds)
-            ++problems;
-    };
-    expect(status == 0, QStringLiteral("the run ended with status %1").arg(status));
-    expect(run.closing && seconds < app::shutdown_deadline() + 1.5,
-           QStringLiteral("start-up returned %1 s after closing was confirmed").arg(seconds));
-    QStringList lines;
-    if (!printed.isEmpty() && printed.front().startsWith(QLatin1String("Session log: "))) {
-        QFile record(printed.front().mid(int(qstrlen("Session log: "))));
-        if (record.open(QIODevice::ReadOnly))
-            lines = QString::fromUtf8(record.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    expect(!lines.filter(QStringLiteral(" app     closing confirmed — the window closes over the work above")).isEmpty(),
-           QStringLiteral("the record holds the confirmed close"));
-    expect(!lines.isEmpty() && lines.back().endsWith(QLatin1String(" app     session ended")),
-           QStringLiteral("the record ends with its end line: ") + lines.value(lines.size() - 1));
-    expect(!lines.filter(QStringLiteral(" > AT+DFU")).isEmpty(), QStringLiteral("the record holds the boards' AT traffic"));
+    program.expect(status == 0, QStringLiteral("the run ended with status %1").arg(status));
+    program.expect(run.closing && seconds < app::shutdown_deadline() + 1.5,
+                   QStringLiteral("start-up returned %1 s after closing was confirmed").arg(seconds));
+    const QStringList lines = program.record();
+    program.expect(!lines.filter(QStringLiteral(" app     closing confirmed — the window closes over the work above")).isEmpty(),
+                   QStringLiteral("the record holds the confirmed close"));
+    program.expect(!lines.isEmpty() && lines.back().endsWith(QLatin1String(" app     session ended")),
+                   QStringLiteral("the record ends with its end line: ") + lines.value(lines.size() - 1));
+    program.expect(!lines.filter(QStringLiteral(" > AT+DFU")).isEmpty(), QStringLiteral("the record holds the boards' AT traffic"));
     int dfu_traffic = 0;
     for (const QString& device : run.dfu_devices) {
         dfu_traffic += int(lines.filter(device + QStringLiteral(" >")).size() + lines.filter(device + QStringLiteral(" <")).size());
     }
-    expect(run.dfu_devices.size() == 2 && dfu_traffic == 0,
-           QStringLiteral("no AT traffic on the DFU-mode ports %1: %2 lines").arg(run.dfu_devices.join(", ")).arg(dfu_traffic));
-    std::printf("Totals: %d passed, %d failed\n", 6 - problems, problems);
-    std::fflush(stdout);
-    return failed_tests != 0 || problems != 0 ? 1 : 0;
+    program.expect(run.dfu_devices.size() == 2 && dfu_traffic == 0,
+                   QStringLiteral("no AT traffic on the DFU-mode ports %1: %2 lines").arg(run.dfu_devices.join(", ")).arg(dfu_traffic));
+    return program.finish();
 }
 
 #include "e2e_update.moc"
