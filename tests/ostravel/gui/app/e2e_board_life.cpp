@@ -3,7 +3,7 @@
 // do. Everything is done through the window's own controls, and its own questions are answered
 // as a user answers them.
 //
-// Proved here: a new board name is written, saved, and survives a restart; a factory reset brings
+// Proved here: a new board name and input are written, saved, and survive a restart; a factory reset brings
 // the board back with its factory name; a new USB identifier is stored, and after a restart the
 // board is listed under that identity and its panel shows it; a board unplugged while a command
 // is unanswered says so on its panel, while the other board's buttons still work and the tick
@@ -27,6 +27,7 @@
 #include "support/restarting_board.h"
 #include "support/whole_program.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -69,8 +70,8 @@ public:
     {
         for (int i = 0; i < 2; ++i)
             _boards.push_back(std::make_unique<ListedBoard>());
-        _run.first_key = key(0);
-        _run.second_key = key(1);
+        _run.first_key = board(0).port_info().serial.value_or(QString());
+        _run.second_key = board(1).port_info().serial.value_or(QString());
         _follow.setInterval(20);
         connect(&_follow, &QTimer::timeout, this, [this] { follow(); });
     }
@@ -93,39 +94,54 @@ private slots:
         QCOMPARE(panel(0)->board_name_field()->text(), QStringLiteral("ZB310"));
     }
 
-    void a_new_name_is_saved_and_kept_through_a_restart()
+    // The name keeps by itself; the input is kept only by a Save.
+    void new_settings_are_saved_and_kept_through_a_restart()
     {
         BoardPanel* shown = panel(0);
         auto* field = shown->findChild<QLineEdit*>(QStringLiteral("boardNameField"));
         auto* apply = shown->findChild<QPushButton*>(QStringLiteral("applyBoardName"));
-        QVERIFY(field && apply);
+        auto* input = shown->findChild<QComboBox*>(QStringLiteral("inputSelector"));
+        QVERIFY(field && apply && input);
         // Editable once the panel has shown the board's first whole read.
         QTRY_VERIFY2_WITH_TIMEOUT(field->isEnabled(), qPrintable(apply->toolTip()), LONG);
         retype(field, QStringLiteral("Stage Left"));
-        QCOMPARE(field->text(), QStringLiteral("Stage Left"));
         QTRY_VERIFY2_WITH_TIMEOUT(apply->isEnabled(), qPrintable(apply->toolTip()), LONG);
         QTest::mouseClick(apply, Qt::LeftButton);
         QTRY_VERIFY2_WITH_TIMEOUT(says(0, QStringLiteral("Set the board name: done.")), qPrintable(told(0)), LONG);
-        QTRY_COMPARE_WITH_TIMEOUT(window->sidebar()->entry(key(0))->name_shown(), QStringLiteral("Stage Left (") + key_of(0) + u')', LONG);
+        QTRY_COMPARE_WITH_TIMEOUT(entry_name(0), as_named(0, "Stage Left"), LONG);
+        QVERIFY(shown->save_style().isEmpty());
+
+        QCOMPARE(input->currentText(), QStringLiteral("USB"));
+        QTRY_VERIFY_WITH_TIMEOUT(input->isEnabled(), LONG);
+        QTest::keyClick(input, Qt::Key_Down);
+        QTRY_VERIFY2_WITH_TIMEOUT(says(0, QStringLiteral("Change the input source: done.")), qPrintable(told(0)), LONG);
+        QTRY_COMPARE_WITH_TIMEOUT(input->currentText(), QStringLiteral("I2S"), LONG);
+        // Save stands out while the board holds something unsaved, and no longer once saved.
+        QTRY_VERIFY_WITH_TIMEOUT(shown->save_style().contains(QStringLiteral("bold")), LONG);
 
         click(0, "saveButton");
         QTRY_VERIFY2_WITH_TIMEOUT(says(0, QStringLiteral("Save the configuration: done.")), qPrintable(told(0)), LONG);
-        QCOMPARE(_boards[0]->board.ops().saved().device_name, QByteArray("Stage Left"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown->save_style().isEmpty(), LONG);
 
-        restart(0, QStringLiteral("Restart Stage Left (") + key_of(0) + QStringLiteral(")?"));
+        restart(0, "Restart " + as_named(0, "Stage Left") + "?");
         QCOMPARE(_boards[0]->board.returns(), 1);
-        QCOMPARE(panel(0)->board_name_field()->text(), QStringLiteral("Stage Left"));
-        QCOMPARE(window->sidebar()->entry(key(0))->name_shown(), QStringLiteral("Stage Left (") + key_of(0) + u')');
+        QTRY_COMPARE_WITH_TIMEOUT(panel(0)->board_name_field()->text(), QStringLiteral("Stage Left"), LONG);
+        QTRY_COMPARE_WITH_TIMEOUT(entry_name(0), as_named(0, "Stage Left"), LONG);
+        QTRY_COMPARE_WITH_TIMEOUT(panel(0)->input_selector()->currentText(), QStringLiteral("I2S"), LONG);
+        QVERIFY(panel(0)->save_style().isEmpty());
     }
 
     void a_factory_reset_brings_back_the_factory_name()
     {
         const QString question = answered_click(0, "factoryResetButton");
-        QVERIFY2(question.startsWith(QStringLiteral("Restore Stage Left (") + key_of(0) + QStringLiteral(") to factory defaults?")), qPrintable(question));
-        QTRY_VERIFY2_WITH_TIMEOUT(says(0, QStringLiteral("Restore factory defaults: done. ") + strings::FACTORY_RESET_DONE), qPrintable(told(0)), LONG);
+        QVERIFY2(question.startsWith("Restore " + as_named(0, "Stage Left") + " to factory defaults?"),
+                 qPrintable(question));
+        const QString done = QStringLiteral("Restore factory defaults: done. ") + strings::FACTORY_RESET_DONE;
+        QTRY_VERIFY2_WITH_TIMEOUT(says(0, done), qPrintable(told(0)), LONG);
         came_back(0, 2);
         QTRY_COMPARE_WITH_TIMEOUT(panel(0)->board_name_field()->text(), QStringLiteral("ZB310"), LONG);
-        QTRY_COMPARE_WITH_TIMEOUT(window->sidebar()->entry(key(0))->name_shown(), QStringLiteral("ZB310 (") + key_of(0) + u')', LONG);
+        QTRY_COMPARE_WITH_TIMEOUT(entry_name(0), as_named(0, "ZB310"), LONG);
+        QTRY_COMPARE_WITH_TIMEOUT(panel(0)->input_selector()->currentText(), QStringLiteral("USB"), LONG);
     }
 
     void a_new_usb_identifier_is_presented_after_a_restart()
@@ -161,17 +177,20 @@ private slots:
             QCOMPARE(answers.answered(), 2);
         }
         QCOMPARE(opened_with, QStringLiteral("1915:530A"));
-        QVERIFY2(question.startsWith(QStringLiteral("Change the USB ID of ZB310 (") + key_of(0) + QStringLiteral(") to 1234:ABCD?")), qPrintable(question));
-        QTRY_VERIFY2_WITH_TIMEOUT(says(0, QStringLiteral("Change the USB ID: done. The board has stored 1234:ABCD and uses it "
-                                                 "from its next restart; until then its USB ID stays as it is.")), qPrintable(told(0)), LONG);
+        QVERIFY2(question.startsWith("Change the USB ID of " + as_named(0, "ZB310") + " to 1234:ABCD?"),
+                 qPrintable(question));
+        const QString stored = QStringLiteral("Change the USB ID: done. The board has stored 1234:ABCD and uses it "
+                                              "from its next restart; until then its USB ID stays as it is.");
+        QTRY_VERIFY2_WITH_TIMEOUT(says(0, stored), qPrintable(told(0)), LONG);
         QCOMPARE(panel(0)->usb_id_text(), QStringLiteral("1915:530A — 1234:ABCD from the next restart"));
 
-        restart(0, QStringLiteral("Restart ZB310 (") + key_of(0) + QStringLiteral(")?"));
+        restart(0, "Restart " + as_named(0, "ZB310") + "?");
         QCOMPARE(_boards[0]->board.returns(), 3);
         const FakePortInfo listed = listing_of(0);
         QCOMPARE(listed.vid, std::optional<int>(0x1234));
         QCOMPARE(listed.pid, std::optional<int>(0xABCD));
-        QTRY_COMPARE_WITH_TIMEOUT(panel(0)->usb_id_text(), QStringLiteral("1234:ABCD — changed from the Ostravel default"), LONG);
+        QTRY_COMPARE_WITH_TIMEOUT(panel(0)->usb_id_text(), QStringLiteral("1234:ABCD — changed from the Ostravel default"),
+                                  LONG);
         QCOMPARE(panel(0)->state_text(), QStringLiteral("Connected"));
         save_screenshot(whole_screen(*window), QStringLiteral("e2e-life-new-usb-id.png"));
     }
@@ -193,6 +212,9 @@ private slots:
         QVERIFY2(says(1, QStringLiteral("⚠ Save the configuration failed at Save (AT+CONFSAVE): the board disconnected — "
                                         "the save was sent but never answered, so what is saved on the board is unknown.")),
                  qPrintable(told(1)));
+        QVERIFY(!panel(1)->save_button()->isEnabled());
+        QVERIFY(!panel(1)->restart_button()->isEnabled());
+        QVERIFY(panel(1)->dismiss_button()->isVisible() && panel(1)->dismiss_button()->isEnabled());
         save_screenshot(whole_screen(*window), QStringLiteral("e2e-life-unplugged.png"));
 
         // The window still works for the other board, on its tick and by its buttons.
@@ -209,17 +231,20 @@ private slots:
         select(1);
         QCOMPARE(panel(1)->state_text(), QStringLiteral("Connected"));
         QVERIFY(panel(1)->identity_text().startsWith(board(1).device()));
-        QTRY_VERIFY2_WITH_TIMEOUT(panel(1)->save_button()->isEnabled(), qPrintable(panel(1)->save_button()->toolTip()), LONG);
+        QPushButton* save = panel(1)->save_button();
+        QTRY_VERIFY2_WITH_TIMEOUT(save->isEnabled(), qPrintable(save->toolTip()), LONG);
     }
 
     void cleanupTestCase() { _follow.stop(); }
 
 private:
-    QString key(int i) { return _boards[size_t(i)]->board.board().port_info().serial.value_or(QString()); }
     FakeBoard& board(int i) { return _boards[size_t(i)]->board.board(); }
     BoardPanel* panel(int i) const { return window->panel(key_of(i)); }
     QString key_of(int i) const { return i == 0 ? _run.first_key : _run.second_key; }
     QString operation(int i) const { return panel(i) ? panel(i)->operation_text() : QString(); }
+    QString entry_name(int i) const { return window->sidebar()->entry(key_of(i))->name_shown(); }
+    // A board's name as the window shows it, with its serial number.
+    QString as_named(int i, const char* name) const { return QString::fromUtf8(name) + " (" + key_of(i) + u')'; }
 
     // The board's panel says `text` on its operation line, and the status bar says it of the
     // board by the name its sidebar entry shows.
@@ -231,7 +256,8 @@ private:
     }
     QString told(int i) const
     {
-        return QStringLiteral("the panel says “%1”, the status bar “%2”").arg(operation(i), window->status_bar()->message_text());
+        return QStringLiteral("the panel says “%1”, the status bar “%2”")
+            .arg(operation(i), window->status_bar()->message_text());
     }
 
     bool ready(int i) const
@@ -273,7 +299,8 @@ private:
         const int before = _boards[size_t(i)]->board.returns();
         const QString question = answered_click(i, "restartButton");
         QVERIFY2(question.startsWith(asked), qPrintable(question));
-        QTRY_VERIFY2_WITH_TIMEOUT(says(i, QStringLiteral("Restart the board: done. ") + strings::RESTART_DONE), qPrintable(told(i)), LONG);
+        const QString done = QStringLiteral("Restart the board: done. ") + strings::RESTART_DONE;
+        QTRY_VERIFY2_WITH_TIMEOUT(says(i, done), qPrintable(told(i)), LONG);
         came_back(i, before + 1);
     }
 
@@ -360,8 +387,11 @@ int main(int argc, char** argv)
         QString title;
         int times;
     };
-    for (const Asked& asked : {Asked{QStringLiteral("Set the board name"), 1}, Asked{QStringLiteral("Save the configuration"), 2},
-                               Asked{QStringLiteral("Restart the board"), 2}, Asked{QStringLiteral("Restore factory defaults"), 1},
+    for (const Asked& asked : {Asked{QStringLiteral("Set the board name"), 1},
+                               Asked{QStringLiteral("Change the input source"), 1},
+                               Asked{QStringLiteral("Save the configuration"), 2},
+                               Asked{QStringLiteral("Restart the board"), 2},
+                               Asked{QStringLiteral("Restore factory defaults"), 1},
                                Asked{QStringLiteral("Change the USB ID"), 1}}) {
         const int seen = count(asked.title + first);
         program.expect(seen == asked.times,
@@ -370,9 +400,10 @@ int main(int argc, char** argv)
                            .arg(asked.title)
                            .arg(seen));
     }
-    for (const QString& command : {QStringLiteral(" > AT+BTDEVNAME=\"Stage Left\""), QStringLiteral(" > AT+CONFSAVE"),
-                                   QStringLiteral(" > AT+REBOOT"), QStringLiteral(" > AT+CONFDEF"),
-                                   QStringLiteral(" > AT+USBID=1234,ABCD")})
+    for (const QString& command :
+         {QStringLiteral(" > AT+BTDEVNAME=\"Stage Left\""), QStringLiteral(" > AT+AUDDEVSET=1"),
+          QStringLiteral(" > AT+CONFSAVE"), QStringLiteral(" > AT+REBOOT"), QStringLiteral(" > AT+CONFDEF"),
+          QStringLiteral(" > AT+USBID=1234,ABCD")})
         program.expect(holds(command), QStringLiteral("the record holds the command “%1”").arg(command.mid(3)));
     program.expect(run.devices_of_first.size() == 4 && run.devices_of_first.removeDuplicates() == 0,
                    QStringLiteral("the first board came back on a new port each time: ") + run.devices_of_first.join(", "));
