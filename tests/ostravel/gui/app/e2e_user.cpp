@@ -250,7 +250,8 @@ private slots:
         const FakeInstance aired = _source_board.model.state().instances.at(0);
         QCOMPARE(aired.name, BROADCAST.toUtf8());
         QCOMPARE(aired.code, PASSPHRASE.toUtf8());
-        QVERIFY(!named<QPushButton>(panel, "stopButton")->isVisible() || named<QPushButton>(panel, "stopButton")->isEnabled());
+        QVERIFY(named<QPushButton>(panel, "stopButton")->isEnabled());
+        QVERIFY(!start->isEnabled());
 
         auto* share = named<QPushButton>(panel, "shareButton");
         QTRY_VERIFY2_WITH_TIMEOUT(share->isEnabled(), qPrintable(share->toolTip()), WAIT_MS);
