@@ -18,6 +18,52 @@ namespace {
 constexpr int LISTENER_IDLE = 0;
 constexpr int LISTENER_STREAMING = 2;
 constexpr int LISTENER_SEARCHING = 5;
+constexpr int BROADCAST_STREAMING = 2;
+
+QByteArray quoted(const QByteArray& text)
+{
+    QByteArray doubled = text;
+    doubled.replace('"', "\"\"");
+    return '"' + doubled + '"';
+}
+
+// The scan lines of the broadcasts `state` has on the air.
+QByteArrayList on_air(const FakeBoardState& state, const QByteArray& address)
+{
+    QByteArrayList lines;
+    for (const auto& [number, instance] : state.instances) {
+        if (instance.state != BROADCAST_STREAMING)
+            continue;
+        lines << "+PBSNKSCAN: " + quoted(instance.name) + ',' + instance.identifier + ','
+                     + (instance.code.isEmpty() ? "0" : "1") + ',' + address + ",1," + QByteArray::number(number);
+    }
+    return lines;
+}
+
+// The explore answer of the broadcast `identifier` that `state` has on the air, or absent.
+std::optional<Reply> structure(const FakeBoardState& state, const QString& identifier)
+{
+    for (const auto& [number, instance] : state.instances) {
+        if (instance.state != BROADCAST_STREAMING || QString::fromUtf8(instance.identifier) != identifier)
+            continue;
+        QByteArrayList lines{"+PBSNKEXPLORE: PD,40000",
+                             "+PBSNKEXPLORE: SUBGROUPS," + QByteArray::number(qsizetype(instance.subgroups.size()))};
+        for (size_t g = 0; g < instance.subgroups.size(); ++g) {
+            const FakeSubgroup& subgroup = instance.subgroups[g];
+            const QByteArray head = "+PBSNKEXPLORE: " + QByteArray::number(qsizetype(g)) + ',';
+            lines << head + "CODEC,06,0000,0000";
+            if (subgroup.lang)
+                lines << head + "LANG," + *subgroup.lang;
+            if (subgroup.name)
+                lines << head + "NAME," + quoted(*subgroup.name);
+            lines << head + "STREAMS," + QByteArray::number(qsizetype(subgroup.locations.size()));
+            for (size_t s = 0; s < subgroup.locations.size(); ++s)
+                lines << head + QByteArray::number(qsizetype(s)) + ",LOC," + QByteArray::number(subgroup.locations[s]);
+        }
+        return Reply::ok(lines);
+    }
+    return std::nullopt;
+}
 
 // Where the quoted text that opens `rest` ends (the index after its closing quote), or -1.
 qsizetype end_of_quoted(const QByteArray& rest)
@@ -86,6 +132,8 @@ struct FakeSinkOps::Shared
     std::deque<Reply> scan_windows;
     std::map<QString, Reply> explores;
     std::vector<SinkJoin> joins;
+    std::optional<FakeBoardModel> heard;
+    QByteArray address;
 };
 
 FakeSinkOps::FakeSinkOps(FakeBoard& board, FakeBoardModel& model)
@@ -147,7 +195,7 @@ FakeSinkOps::FakeSinkOps(FakeBoard& board, FakeBoardModel& model)
             return std::nullopt;
         QMutexLocker lock(&shared->mutex);
         if (shared->scan_windows.empty())
-            return Reply::ok();
+            return Reply::ok(shared->heard ? on_air(shared->heard->state(), shared->address) : QByteArrayList());
         Reply window = shared->scan_windows.front();
         shared->scan_windows.pop_front();
         return window;
@@ -157,7 +205,10 @@ FakeSinkOps::FakeSinkOps(FakeBoard& board, FakeBoardModel& model)
             return std::nullopt;
         QMutexLocker lock(&shared->mutex);
         const auto it = shared->explores.find(c.args[0]);
-        return it == shared->explores.end() ? Reply::cme("116") : it->second;
+        if (it != shared->explores.end())
+            return it->second;
+        const std::optional<Reply> heard = shared->heard ? structure(shared->heard->state(), c.args[0]) : std::nullopt;
+        return heard ? *heard : Reply::cme("116");
     });
 }
 
@@ -177,6 +228,13 @@ void FakeSinkOps::on_explore(const QString& source_id, const Reply& reply)
 {
     QMutexLocker lock(&_shared->mutex);
     _shared->explores[source_id] = reply;
+}
+
+void FakeSinkOps::hear(FakeBoardModel source, const QByteArray& address)
+{
+    QMutexLocker lock(&_shared->mutex);
+    _shared->heard = std::move(source);
+    _shared->address = address;
 }
 
 std::vector<SinkJoin> FakeSinkOps::joins() const

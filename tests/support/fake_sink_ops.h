@@ -9,8 +9,10 @@
 //                        (found at once) or 120 (keeps its source, nothing changes)
 //   AT+PBSNKSTOP         OK while listening, 120 when it is not
 //   AT+PBSNKCONF="LOC",n / "LANG","xyz"   stored, or refused with 13 while listening
-//   AT+PBSNKSCAN=n       the next scripted window, or OK with nothing heard
-//   AT+PBSNKEXPLORE=...  the answer scripted for the identifier, else "+CME ERROR: 116"
+//   AT+PBSNKSCAN=n       the next scripted window; else what hear() puts on the air, or OK
+//                        with nothing heard
+//   AT+PBSNKEXPLORE=...  the answer scripted for the identifier; else the structure of a heard
+//                        broadcast; else "+CME ERROR: 116"
 //
 // The listener's state lives in the model's FakeBoardState, so status queries read it back.
 
@@ -54,6 +56,10 @@ public:
     // Each scan takes the next window; a window is the whole reply to one scan command.
     void add_scan_window(const Reply& reply);
     void on_explore(const QString& source_id, const Reply& reply);
+    // Puts `source`'s streaming broadcasts on the air, sent from `address`: once the scripted
+    // windows are used up, a scan hears each of them as the source holds it at that moment
+    // (name, identifier, encryption), and an explore reads its subgroups.
+    void hear(FakeBoardModel source, const QByteArray& address = "C0:11:22:33:44:55");
 
     std::vector<SinkJoin> joins() const;
     bool listening() const;

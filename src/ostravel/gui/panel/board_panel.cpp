@@ -91,6 +91,7 @@ void BoardPanel::_name_controls()
         {fw_update, "updateButton"},      {_state, "stateText"},
         {_state_detail, "stateDetail"},   {_firmware, "firmwareText"},
         {_usb_id, "usbIdText"},           {_start_reason, "startReason"},
+        {_version_flag, "versionFlag"},   {_signal_word, "signalWord"},
     };
     for (const auto& [widget, name] : named) {
         if (widget)

@@ -114,6 +114,7 @@ void MainWindow::_take_collaborators(MainWindowOptions& options)
     _upload_factory = options.upload_factory;
     _make_flow_with = options.make_flow;
     _flow_clock = options.flow_clock;
+    _pick_share_path = options.pick_share_path;
 }
 
 QWidget* MainWindow::_build_boards_area()

@@ -129,6 +129,9 @@ struct MainWindowOptions {
     // the flow's own monotonic clock), so that their deadlines can be reached without waiting.
     FlowFactory make_flow;
     std::function<double()> flow_clock;
+    // Where a share dialog saves its code: given a suggested file name and a file filter, the
+    // chosen path or none (default: the dialog's own save-file dialog).
+    std::function<std::optional<QString>(const QString& suggested, const QString& filter)> pick_share_path;
 };
 
 class MainWindow : public QMainWindow
@@ -331,6 +334,7 @@ private:
     dfu::UploadFactory _upload_factory;
     FlowFactory _make_flow_with;
     std::function<double()> _flow_clock;
+    std::function<std::optional<QString>(const QString&, const QString&)> _pick_share_path;
 
     // Window state.
     std::vector<RunningUpdate> _updates;

@@ -22,7 +22,7 @@ void MainWindow::_on_share(const QString& key)
         const bau::ShareAnswer answer = bau::source_share(row->status.get(), row->record->firmware);
         if (!answer.share)
             return;
-        auto* dialog = new gui::ShareDialog(*answer.share, this);
+        auto* dialog = new gui::ShareDialog(*answer.share, this, _pick_share_path);
         // Bound now: whichever dialog finishes is the one forgotten and deleted.
         connect(dialog, &QDialog::finished, this, [this, dialog] { _share_finished(dialog); });
         _share_dialog = dialog;

@@ -240,6 +240,47 @@ private slots:
         QTRY_VERIFY(dialog.isNull());
     }
 
+    // The share dialog the window opens saves where the window's share picker says, asked with
+    // the suggested name and the filter of the kind pressed; a cancelled pick writes nothing.
+    void share_dialog_saves_through_the_window_picker_data()
+    {
+        QTest::addColumn<bool>("svg");
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("png") << false << false;
+        QTest::newRow("svg") << true << false;
+        QTest::newRow("cancelled") << false << true;
+    }
+    void share_dialog_saves_through_the_window_picker()
+    {
+        QFETCH(bool, svg);
+        QFETCH(bool, cancelled);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(svg ? "code.svg" : "code.png");
+        QStringList asked;
+        window::MainWindowOptions options;
+        options.pick_share_path = [&](const QString& suggested, const QString& filter) -> std::optional<QString> {
+            asked << suggested << filter;
+            if (cancelled)
+                return std::nullopt;
+            return path;
+        };
+        WindowRig<> rig(1, std::move(options));
+        QVERIFY(rig.tick_until([&] { return rig.connected(0); }));
+        BoardPanel* panel = rig.window->panel(rig.key(0));
+        emit panel->share_requested(panel->key);
+        QPointer<gui::ShareDialog> dialog = rig.window->share_dialog();
+        QVERIFY(dialog);
+        (svg ? dialog->save_svg_button() : dialog->save_png_button())->click();
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked[0], svg ? QStringLiteral("Broadcast-qr.svg") : QStringLiteral("Broadcast-qr.png"));
+        QVERIFY2(asked[1].contains(svg ? "*.svg" : "*.png"), qPrintable(asked[1]));
+        QCOMPARE(QFile::exists(path), !cancelled);
+        if (!cancelled && !svg)
+            QVERIFY(!QImage(path).isNull());
+        QCOMPARE(dialog->result_text().isEmpty(), cancelled);
+        dialog->reject();
+    }
+
     // Help > About opens a new dialog over the window each time and deletes it once closed.
     void about_from_the_help_menu()
     {
