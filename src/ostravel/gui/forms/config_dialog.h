@@ -19,6 +19,7 @@
 #include "ostravel/control/worker_channel.h"
 #include "ostravel/gui/forms/load_rule.h"
 #include "ostravel/gui/forms/readings.h"
+#include "ostravel/gui/widgets/firmware_memo.h"
 #include "ostravel/status/record.h"
 #include "ostravel/supervision/records.h"
 #include "ostravel/versions.h"
@@ -27,6 +28,7 @@
 #include <QString>
 
 #include <array>
+#include <map>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -142,11 +144,32 @@ signals:
     void edited();
 
 private:
-    void _show_presets(const versions::Firmware& firmware);
+    // What the refresh decides from the firmware text alone: the floors, the offered presets,
+    // the passphrase lengths and the tooltips and placeholder that go with them.
+    struct Gates
+    {
+        bool id_floored = false;
+        QString id_tip;
+        bool lang_floored = false;
+        QString lang_tip;
+        bool names_floored = false;
+        QString name_tip;
+        std::map<int, QString> presets;
+        QString preset_withheld_tip;  // already safe against markup
+        bool encryption_withheld = false;
+        QString encryption_reason;  // "" while encryption is offered
+        QString code_placeholder;
+        versions::PassphraseLength code_length;
+        QString code_tip;
+    };
+    static Gates _gates_for(const versions::Firmware& firmware);
+
+    void _show_presets(const Gates& gates);
     void _load_values(const BoardStatus& status);
     void _offer_subgroups(const BoardStatus* status, std::optional<bool> split);
-    void _show_encryption(const FormBoard& board, const BoardStatus* status, bool editable);
+    void _show_encryption(const Gates& gates, const BoardStatus* status, bool editable);
 
+    gui::FirmwareMemo<Gates> _gates;
     LoadMemory _loaded;
     bool _locked = false;
     QComboBox* _preset = nullptr;

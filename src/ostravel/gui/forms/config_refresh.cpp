@@ -16,6 +16,7 @@
 #include <QStandardItemModel>
 
 #include <algorithm>
+#include <array>
 
 namespace ostravel::forms {
 
@@ -59,35 +60,64 @@ std::optional<QString> trimmed_text(const QLineEdit* field)
     return field->text().trimmed();
 }
 
+// The load memory's keys of a subgroup's two fields, made once.
+const QString& language_key(int subgroup)
+{
+    static const std::array<QString, 2> keys{QStringLiteral("lang0"), QStringLiteral("lang1")};
+    return keys.at(subgroup);
+}
+
+const QString& name_key(int subgroup)
+{
+    static const std::array<QString, 2> keys{QStringLiteral("name0"), QStringLiteral("name1")};
+    return keys.at(subgroup);
+}
+
 }  // namespace
+
+ConfigDialog::Gates ConfigDialog::_gates_for(const versions::Firmware& firmware)
+{
+    Gates gates;
+    gates.id_floored = versions::predates(firmware, versions::BROADCAST_ID_FLOOR);
+    gates.id_tip = gates.id_floored ? unavailable(floor_note(versions::identifier_floor_clause(firmware)))
+                                    : text(strings::IDENTIFIER_HINT);
+    gates.lang_floored = versions::predates(firmware, versions::SUBGROUP_CONFIG_FLOOR);
+    gates.names_floored = versions::predates(firmware, versions::SUBGROUP_NAME_FLOOR);
+    gates.lang_tip =
+        gates.lang_floored ? unavailable(floor_note(versions::subgroup_floor_clause(firmware))) : text(LANGUAGE_HINT);
+    gates.name_tip =
+        gates.names_floored ? unavailable(versions::subgroup_name_floor_clause(firmware)) : text(NAME_HINT);
+    gates.presets = offered_presets(firmware);
+    gates.preset_withheld_tip = gui::plain_tip(unavailable(floor_note(versions::preset_24k_floor_clause(firmware))));
+    gates.encryption_withheld = versions::encryption_withheld(firmware);
+    gates.encryption_reason =
+        gates.encryption_withheld ? unavailable(versions::encryption_floor_clause(firmware)) : QString();
+    gates.code_placeholder = fill(text(strings::PASSPHRASE_PLACEHOLDER),
+                                  {{QStringLiteral("rule"), versions::passphrase_length_hint(firmware)}});
+    gates.code_length = versions::passphrase_length(firmware);
+    gates.code_tip = gates.encryption_withheld ? gates.encryption_reason : versions::passphrase_length_clause(firmware);
+    return gates;
+}
 
 void ConfigDialog::update_from(const FormBoard& board, const BoardStatus* status, bool locked,
                                std::optional<bool> split)
 {
-    const versions::Firmware& firmware = board.firmware;
+    const Gates& gates = _gates.get(board.firmware, &ConfigDialog::_gates_for);
     _locked = locked;
     const bool editable = !board.refusal && !_locked;
 
-    const bool id_floored = versions::predates(firmware, versions::BROADCAST_ID_FLOOR);
-    _identifier->setEnabled(editable && !id_floored);
-    set_tip(_identifier, id_floored ? unavailable(floor_note(versions::identifier_floor_clause(firmware)))
-                                    : text(strings::IDENTIFIER_HINT));
+    _identifier->setEnabled(editable && !gates.id_floored);
+    set_tip(_identifier, gates.id_tip);
 
-    const bool lang_floored = versions::predates(firmware, versions::SUBGROUP_CONFIG_FLOOR);
-    const bool names_floored = versions::predates(firmware, versions::SUBGROUP_NAME_FLOOR);
-    const QString lang_tip =
-        lang_floored ? unavailable(floor_note(versions::subgroup_floor_clause(firmware))) : text(LANGUAGE_HINT);
-    const QString name_tip =
-        names_floored ? unavailable(versions::subgroup_name_floor_clause(firmware)) : text(NAME_HINT);
     for (int subgroup : {0, 1}) {
-        _languages[subgroup]->setEnabled(editable && !lang_floored);
-        set_tip(_languages[subgroup], lang_tip);
-        _names[subgroup]->setEnabled(editable && !names_floored);
-        set_tip(_names[subgroup], name_tip);
+        _languages[subgroup]->setEnabled(editable && !gates.lang_floored);
+        set_tip(_languages[subgroup], gates.lang_tip);
+        _names[subgroup]->setEnabled(editable && !gates.names_floored);
+        set_tip(_names[subgroup], gates.name_tip);
     }
 
     _preset->setEnabled(editable);
-    _show_presets(firmware);
+    _show_presets(gates);
 
     if (status)
         _load_values(*status);
@@ -97,20 +127,18 @@ void ConfigDialog::update_from(const FormBoard& board, const BoardStatus* status
     for (int subgroup : _offered)
         _show_stream(subgroup, status, shown_split);
 
-    _show_encryption(board, status, editable);
+    _show_encryption(gates, status, editable);
     _apply_rows();
 }
 
-void ConfigDialog::_show_presets(const versions::Firmware& firmware)
+void ConfigDialog::_show_presets(const Gates& gates)
 {
-    const auto offered = offered_presets(firmware);
-    const QString withheld_tip = unavailable(floor_note(versions::preset_24k_floor_clause(firmware)));
     auto* model = qobject_cast<QStandardItemModel*>(_preset->model());
     for (int row = 0; row < _preset->count(); ++row) {
         QStandardItem* item = model->item(row);
-        const bool available = offered.count(item->data(Qt::UserRole).toInt()) > 0;
+        const bool available = gates.presets.count(item->data(Qt::UserRole).toInt()) > 0;
         item->setEnabled(available);
-        item->setToolTip(available ? QString() : gui::plain_tip(withheld_tip));
+        item->setToolTip(available ? QString() : gates.preset_withheld_tip);
     }
 }
 
@@ -174,8 +202,8 @@ void ConfigDialog::_show_stream(int subgroup, const BoardStatus* status, bool sp
         const Reading* reading;
         QString key;
     } rows[] = {
-        {_languages[subgroup], entry ? &entry->lang : nullptr, QStringLiteral("lang%1").arg(subgroup)},
-        {_names[subgroup], entry ? &entry->name : nullptr, QStringLiteral("name%1").arg(subgroup)},
+        {_languages[subgroup], entry ? &entry->lang : nullptr, language_key(subgroup)},
+        {_names[subgroup], entry ? &entry->name : nullptr, name_key(subgroup)},
     };
     for (const auto& row : rows) {
         set_placeholder(row.field, !row.reading && missing ? QString() : _placeholder(row.reading));
@@ -185,24 +213,21 @@ void ConfigDialog::_show_stream(int subgroup, const BoardStatus* status, bool sp
     }
 }
 
-void ConfigDialog::_show_encryption(const FormBoard& board, const BoardStatus* status, bool editable)
+void ConfigDialog::_show_encryption(const Gates& gates, const BoardStatus* status, bool editable)
 {
-    const versions::Firmware& firmware = board.firmware;
-    const bool withheld = versions::encryption_withheld(firmware);
+    const bool withheld = gates.encryption_withheld;
     _encrypted->setEnabled(editable && !withheld);
     _code->setEnabled(editable && !withheld && _encrypted->isChecked());
 
     const QString label = text(withheld ? strings::ENCRYPTED_WITHHELD : strings::ENCRYPTED);
     if (_encrypted->text() != label)
         _encrypted->setText(label);
-    const QString reason = withheld ? unavailable(versions::encryption_floor_clause(firmware)) : QString();
-    set_tip(_encrypted, reason);
+    set_tip(_encrypted, gates.encryption_reason);
 
-    set_placeholder(_code, fill(text(strings::PASSPHRASE_PLACEHOLDER),
-                                {{QStringLiteral("rule"), versions::passphrase_length_hint(firmware)}}));
+    set_placeholder(_code, gates.code_placeholder);
 
     // The warning tells only the stored passphrase's length, never the passphrase.
-    const auto [shortest, longest] = versions::passphrase_length(firmware);
+    const auto [shortest, longest] = gates.code_length;
     QString stored;
     if (status && status->encrypted == true) {
         const Reading& code = status->code;
@@ -225,7 +250,7 @@ void ConfigDialog::_show_encryption(const FormBoard& board, const BoardStatus* s
                                  theme::state_colour(QStringLiteral("identifying"), QStringLiteral("#c8891a")) +
                                  QLatin1Char(';'));
 
-    const QString tip = withheld ? reason : versions::passphrase_length_clause(firmware);
+    const QString& tip = gates.code_tip;
     set_tip(_code, note.isEmpty() ? tip
                                   : fill(text(strings::PASSPHRASE_TIP_WITH_NOTE),
                                          {{QStringLiteral("tip"), tip}, {QStringLiteral("note"), note}}));

@@ -70,22 +70,31 @@ ListenerForm::ListenerForm(const QString& key, QWidget* parent) : QWidget(parent
     setMinimumWidth(420);
 }
 
+ListenerForm::Gates ListenerForm::_gates_for(const versions::Firmware& firmware)
+{
+    Gates gates;
+    gates.floored = versions::predates(firmware, versions::SINK_CONFIG_FLOOR);
+    if (gates.floored) {
+        gates.side_tip = strings::fill(text(strings::UNAVAILABLE),
+                                       {{QStringLiteral("reason"), versions::sink_config_floor_clause(firmware)}});
+        gates.language_tip = gates.side_tip;
+    } else {
+        gates.side_tip = SIDE_HINT();
+        gates.language_tip = text(LISTENER_LANGUAGE_HINT);
+    }
+    return gates;
+}
+
 void ListenerForm::update_from(const FormBoard& board, const BoardStatus* status, bool locked)
 {
     _locked = locked;
-    const bool floored = versions::predates(board.firmware, versions::SINK_CONFIG_FLOOR);
+    const Gates& gates = _gates.get(board.firmware, &ListenerForm::_gates_for);
+    const bool floored = gates.floored;
     const bool editable = !board.refusal && !_locked && !floored;
     _side->setEnabled(editable);
     _language->setEnabled(editable);
-    if (floored) {
-        const QString tip = strings::fill(text(strings::UNAVAILABLE),
-                                          {{QStringLiteral("reason"), versions::sink_config_floor_clause(board.firmware)}});
-        set_tip(_side, tip);
-        set_tip(_language, tip);
-    } else {
-        set_tip(_side, SIDE_HINT());
-        set_tip(_language, text(LISTENER_LANGUAGE_HINT));
-    }
+    set_tip(_side, gates.side_tip);
+    set_tip(_language, gates.language_tip);
     if (!status || floored)
         return;
 

@@ -10,6 +10,7 @@
 // firmware text, status and control refusal. GUI thread only.
 
 #include "ostravel/gui/forms/config_dialog.h"
+#include "ostravel/gui/widgets/firmware_memo.h"
 
 #include <QString>
 #include <QWidget>
@@ -79,8 +80,18 @@ signals:
     void edited();
 
 private:
+    // What the refresh decides from the firmware text alone.
+    struct Gates
+    {
+        bool floored = false;  // the firmware predates the Sink's settings
+        QString side_tip;
+        QString language_tip;
+    };
+    static Gates _gates_for(const versions::Firmware& firmware);
+
     std::optional<qint64> _current_side() const;
 
+    gui::FirmwareMemo<Gates> _gates;
     LoadMemory _loaded;
     bool _locked = false;
     QComboBox* _side = nullptr;

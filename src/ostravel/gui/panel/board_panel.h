@@ -25,7 +25,9 @@
 #include "ostravel/controller/model.h"
 #include "ostravel/gui/forms/load_rule.h"
 #include "ostravel/gui/panel/panel_line.h"
+#include "ostravel/gui/panel/firmware_gates.h"
 #include "ostravel/gui/panel/views.h"
+#include "ostravel/gui/widgets/firmware_memo.h"
 
 #include <QFont>
 #include <QFrame>
@@ -332,6 +334,7 @@ private:
     // costly for every refresh of every panel.
     mutable std::optional<std::pair<QFont, int>> _brief_bound;
     std::optional<QString> _last_conn_state;
+    bool _offline = false;  // the "offline" property as last set
     std::vector<QGridLayout*> _fact_grids;
     std::vector<QWidget*> _fact_blocks;
     int _caption_width = 0;
@@ -345,6 +348,14 @@ private:
     ostravel::forms::ListenerForm* _listener_form = nullptr;
     bool _editable = false;
     std::optional<QString> _lock_reason;
+    // The firmware gates, and the selector rows the enabling pass last found.
+    ostravel::gui::FirmwareMemo<ostravel::panel::FirmwareGates> _gates;
+    struct
+    {
+        int source = -1;
+        int sink = -1;
+        int split = -1;
+    } _rows;
     std::optional<ostravel::panel::FieldAtStop> _field_at_stop;
     bool _was_locked = false;
     bool _operation_progress = false;

@@ -11,7 +11,6 @@
 #include "ostravel/gui/theme/theme.h"
 #include "ostravel/gui/widgets/plain.h"
 #include "ostravel/strings.h"
-#include "ostravel/versions.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -21,7 +20,6 @@
 
 namespace panel = ostravel::panel;
 namespace strings = ostravel::strings;
-namespace versions = ostravel::versions;
 using strings::fill;
 
 using ostravel::panel::unavailable;
@@ -59,8 +57,11 @@ void BoardPanel::_enable_board_actions(const panel::EnablingPass& pass)
     }
 
     std::optional<QString> usb_reason = refusal;
-    if (!usb_reason && versions::predates(pass.record.firmware, versions::USBID_FLOOR))
-        usb_reason = versions::usb_id_write_floor_clause(pass.record.firmware);
+    if (!usb_reason) {
+        const panel::FirmwareGates& gates = _gates.get(pass.record.firmware, panel::firmware_gates);
+        if (gates.usb_id_floored)
+            usb_reason = gates.usb_id_clause;
+    }
     _usb_id_change->setVisible(_advanced);
     _usb_id_change->setEnabled(!usb_reason);
     set_tip(_usb_id_change, usb_reason ? unavailable(*usb_reason) : QString::fromUtf8(strings::USB_ID_CHANGE_TIP));

@@ -10,6 +10,7 @@
 
 #include "ostravel/gui/forms/config_dialog.h"
 #include "ostravel/gui/forms/listener_form.h"
+#include "ostravel/gui/panel/firmware_gates.h"
 #include "ostravel/gui/panel/share_refusal.h"
 #include "ostravel/gui/widgets/plain.h"
 #include "ostravel/status/vocabulary.h"
@@ -27,7 +28,6 @@
 namespace panel = ostravel::panel;
 namespace strings = ostravel::strings;
 namespace versions = ostravel::versions;
-using strings::fill;
 
 using ostravel::panel::unavailable;
 using ostravel::panel::set_tip;
@@ -46,6 +46,15 @@ void gate_entry(QComboBox* selector, int row, bool enabled, const QString& tip)
         item->setEnabled(enabled);
     if (item->toolTip() != tip)
         item->setToolTip(tip);
+}
+
+// The row holding `value`, taken from the row that held it last while it still does: the
+// selectors' entries are fixed once built, and a search walks the model on every refresh.
+int row_of(const QComboBox* selector, int& last, const QVariant& value)
+{
+    if (last < 0 || last >= selector->count() || selector->itemData(last) != value)
+        last = selector->findData(value);
+    return last;
 }
 
 std::optional<bool> shape_of(const QComboBox* mode)
@@ -111,16 +120,16 @@ void BoardPanel::_enable_role_controls(const panel::EnablingPass& pass)
                               : QString::fromUtf8(listener ? strings::SINK_STOP_TIP : strings::STOP_TIP));
 
     // Choosing the board's own role again raises it again; a running role does not lock the choice.
-    const int role_row = _role->findData(QString(listener ? ostravel::LISTENER : ostravel::SOURCE));
+    const panel::FirmwareGates& gates = _gates.get(firmware, panel::firmware_gates);
+    const int sink_row = row_of(_role, _rows.sink, QString(ostravel::LISTENER));
+    const int role_row = listener ? sink_row : row_of(_role, _rows.source, QString(ostravel::SOURCE));
     if (role_row >= 0 && role_row != _role->currentIndex())
         _role->setCurrentIndex(role_row);
     _role->setEnabled(!pass.refusal);
-    const bool blocked = versions::predates(firmware, versions::LISTENER_FLOOR);
-    const QString floor_note = fill(strings::FLOOR_NOTE, {{QStringLiteral("clause"), versions::sink_floor_clause(firmware)}});
-    const int sink_row = _role->findData(QString(ostravel::LISTENER));
+    const bool blocked = gates.sink_blocked;
     if (sink_row >= 0)
-        gate_entry(_role, sink_row, !blocked, blocked ? floor_note : QString());
-    set_tip(_role, pass.refusal ? unavailable(*pass.refusal) : blocked ? floor_note : QString());
+        gate_entry(_role, sink_row, !blocked, blocked ? gates.sink_note : QString());
+    set_tip(_role, pass.refusal ? unavailable(*pass.refusal) : blocked ? gates.sink_note : QString());
 
     // The shape a board no longer holding a broadcast last reported is forgotten, unless the
     // user chose one meanwhile.
@@ -134,17 +143,15 @@ void BoardPanel::_enable_role_controls(const panel::EnablingPass& pass)
     _load<bool>(
         QStringLiteral("split"), split, shape_of(_mode),
         [this](bool value) { _mode->setCurrentIndex(_mode->findData(value)); }, popup_open(_mode), pass.locked);
-    const bool mode_blocked = versions::predates(firmware, versions::DUAL_MONO_FLOOR);
-    const QString mode_note = fill(strings::FLOOR_NOTE, {{QStringLiteral("clause"), versions::dual_mono_floor_clause(firmware)}});
+    const bool mode_blocked = gates.mode_blocked;
     _mode->setEnabled(pass.editable && !mode_blocked);
-    const bool withheld = versions::split_withheld(firmware);
-    const QString second_stream = versions::second_stream_floor_clause(firmware);
-    const int split_row = _mode->findData(true);
+    const bool withheld = gates.split_withheld;
+    const int split_row = row_of(_mode, _rows.split, true);
     if (split_row >= 0)
-        gate_entry(_mode, split_row, !withheld, withheld ? unavailable(second_stream) : QString());
+        gate_entry(_mode, split_row, !withheld, withheld ? gates.split_entry_tip : QString());
     set_tip(_mode, pass.lock_reason ? unavailable(*pass.lock_reason)
-                   : mode_blocked   ? unavailable(mode_note)
-                   : withheld       ? fill(strings::SPLIT_UNAVAILABLE, {{QStringLiteral("clause"), second_stream}})
+                   : mode_blocked   ? gates.mode_tip
+                   : withheld       ? gates.split_tip
                                     : QString::fromUtf8(strings::MODE_TIP));
 
     for (QWidget* widget : {static_cast<QWidget*>(_broadcast_name_caption), static_cast<QWidget*>(_broadcast_name),
@@ -178,5 +185,5 @@ void BoardPanel::_enable_role_controls(const panel::EnablingPass& pass)
                             static_cast<QWidget*>(_sink_start), static_cast<QWidget*>(_sink_stop)})
         widget->setVisible(listener);
 
-    _offer_typed(!versions::predates(firmware, versions::SINK_START_BY_ID_FLOOR));
+    _offer_typed(gates.typed_offered);
 }

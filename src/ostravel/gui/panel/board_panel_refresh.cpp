@@ -109,9 +109,11 @@ void BoardPanel::update_from(const DevicePtr& device, const panel::RunnerView& o
     }
 
     // The style sheet selects on "offline"; only a flip is repolished, and only a flip after the
-    // first refresh draws the eye with a settle.
+    // first refresh draws the eye with a settle. The member mirrors the property, so a steady
+    // refresh does not look a dynamic property up by name.
     const bool offline = record.state == ostravel::BoardState::Disconnected;
-    if (property("offline").toBool() != offline) {
+    if (_offline != offline) {
+        _offline = offline;
         setProperty("offline", offline);
         for (QWidget* widget : {static_cast<QWidget*>(this), static_cast<QWidget*>(_device_box),
                                 static_cast<QWidget*>(_role_frame)})

@@ -23,7 +23,6 @@
 
 namespace strings = ostravel::strings;
 namespace versions = ostravel::versions;
-using strings::fill;
 
 using ostravel::panel::unavailable;
 using ostravel::panel::set_tip;
@@ -92,15 +91,13 @@ void BoardPanel::_sync_target()
     _sink_code_caption->setVisible(offered);
     _sink_code->setVisible(offered);
     _sink_code->setEnabled(_editable);
-    const QString rule = versions::passphrase_length_hint(firmware);
-    const QString placeholder = fill(picked ? strings::PASSPHRASE_PLACEHOLDER : strings::SINK_PASSPHRASE_PLACEHOLDER_OPTIONAL,
-                                     {{QStringLiteral("rule"), rule}});
+    const ostravel::panel::FirmwareGates& gates = _gates.get(firmware, ostravel::panel::firmware_gates);
+    const QString& placeholder = picked ? gates.code_placeholder_picked : gates.code_placeholder_typed;
     if (_sink_code->placeholderText() != placeholder)
         _sink_code->setPlaceholderText(placeholder);
-    const QString clause = versions::passphrase_length_clause(firmware);
     set_tip(_sink_code, _lock_reason ? unavailable(*_lock_reason)
-                        : !picked    ? fill(strings::SINK_PASSPHRASE_TIP_TYPED, {{QStringLiteral("clause"), clause}})
-                                     : fill(strings::SINK_PASSPHRASE_TIP_MARKED, {{QStringLiteral("clause"), clause}}));
+                        : !picked    ? gates.code_tip_typed
+                                     : gates.code_tip_marked);
 }
 
 QString BoardPanel::_nothing_found(const ostravel::panel::RunnerView& operation, bool typed)
