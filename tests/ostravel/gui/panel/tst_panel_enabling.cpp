@@ -312,6 +312,67 @@ private slots:
         QCOMPARE(panel.mode_selector()->currentText(), QString("Dual mono"));
     }
 
+    // The gates and their texts are kept per firmware text: a panel that lived through other
+    // firmware texts shows exactly what a new panel shows for the current one.
+    void a_new_firmware_text_replaces_every_gate_data()
+    {
+        QTest::addColumn<QList<Text>>("history");
+        QTest::addColumn<bool>("listener");
+        for (const bool listener : {false, true}) {
+            const char* role = listener ? ", Sink" : ", Source";
+            QTest::addRow("old, then current%s", role) << QList<Text>{Text("1.0.0"), Text("1.3.0")} << listener;
+            QTest::addRow("current, then old%s", role) << QList<Text>{Text("1.3.0"), Text("1.1.0")} << listener;
+            QTest::addRow("missing, then empty%s", role) << QList<Text>{Text(), Text("")} << listener;
+            QTest::addRow("empty, then missing%s", role) << QList<Text>{Text(""), Text()} << listener;
+            QTest::addRow("old, unreadable, old again%s", role)
+                << QList<Text>{Text("1.2.0"), Text("beta"), Text("1.2.0")} << listener;
+        }
+    }
+    void a_new_firmware_text_replaces_every_gate()
+    {
+        QFETCH(QList<Text>, history);
+        QFETCH(bool, listener);
+        struct Shown {
+            BoardPanel panel{"SER1"};
+            forms::ConfigDialog* form = new forms::ConfigDialog("SER1");
+            forms::ListenerForm* listener_form = new forms::ListenerForm("SER1");
+            Shown()
+            {
+                panel.attach_settings(form);
+                panel.attach_listener_settings(listener_form);
+            }
+            QStringList texts()
+            {
+                QStringList out;
+                for (QWidget* widget : std::initializer_list<QWidget*>{
+                         panel.role_selector(), panel.mode_selector(), panel.usb_id_change_button(),
+                         panel.sink_passphrase_field(), form->identifier_field(), form->language_field(0),
+                         form->name_field(1), form->encrypted_box(), form->code_field(),
+                         listener_form->side_selector(), listener_form->language_field()})
+                    out << widget->toolTip() << QString::number(widget->isEnabled());
+                for (QLineEdit* field : {panel.sink_passphrase_field(), form->code_field()})
+                    out << field->placeholderText();
+                for (QComboBox* selector : {panel.role_selector(), panel.mode_selector(), form->preset_selector()}) {
+                    for (int row = 0; row < selector->count(); ++row)
+                        out << entry(selector, row)->toolTip() << QString::number(entry(selector, row)->isEnabled());
+                }
+                out << form->encrypted_box()->text() << QString::number(panel.found_selector()->isEditable());
+                return out;
+            }
+        };
+        Board board;
+        if (listener)
+            board.listening = QString::fromUtf8(UNJOINED);
+        Shown lived;
+        for (const Text& firmware : history) {
+            board.record->firmware = firmware;
+            board.refresh(lived.panel);
+        }
+        Shown fresh;
+        board.refresh(fresh.panel);
+        QCOMPARE(lived.texts(), fresh.texts());
+    }
+
     void the_basic_view_hides_the_advanced_controls()
     {
         BoardPanel panel("SER1");
