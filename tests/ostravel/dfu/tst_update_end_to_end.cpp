@@ -210,8 +210,8 @@ private slots:
         UpdateRig rig(plan);
         QVERIFY2(rig.board.is_open(), qPrintable(rig.board.error()));
         rig.skips = skips;
-        rig.app = UpdateRig::image(FAULT_APP_BYTES, 21);
-        rig.net = UpdateRig::image(FAULT_NET_BYTES, 22);
+        rig.app = image_of(FAULT_APP_BYTES, 21);
+        rig.net = image_of(FAULT_NET_BYTES, 22);
         QVERIFY(rig.start());
         QVERIFY(rig.run_to_the_end(STILL_MS));
         QCOMPARE(rig.flow->report()->display(), line);

@@ -8,6 +8,7 @@
 #include "ostravel/dfu/flow.h"
 #include "ostravel/supervision/supervisor.h"
 #include "support/fake_dfu_board.h"
+#include "support/test_images.h"
 #include "support/waiting.h"
 
 #include <QtTest>
@@ -155,20 +156,8 @@ public:
 
     double now() const { return monotonic_seconds() + skipped; }
 
-    // Bytes that differ from image to image and from place to place.
-    static QByteArray image(int size, int seed)
-    {
-        QByteArray bytes(size, '\0');
-        quint32 x = quint32(seed) * 2654435761u;
-        for (char& b : bytes) {
-            x = x * 1664525u + 1013904223u;
-            b = char(x >> 24);
-        }
-        return bytes;
-    }
-
-    QByteArray app = image(300 * 1024 + 7, 11);
-    QByteArray net = image(200 * 1024 + 3, 12);
+    QByteArray app = image_of(300 * 1024 + 7, 11);
+    QByteArray net = image_of(200 * 1024 + 3, 12);
     std::vector<Skip> skips;
     QStringList log;
     std::set<dfu::UpdateState> states;  // every state a redraw saw

@@ -5,24 +5,13 @@
 #include "ostravel/dfu/uploader.h"
 #include "ostravel/strings.h"
 #include "support/fake_smp_server.h"
+#include "support/test_images.h"
 
 #include <QtTest>
 
 Q_DECLARE_METATYPE(ostravel::test::SmpFaultPlan)
 
 namespace ostravel::test {
-
-// Bytes that differ from image to image and from place to place.
-inline QByteArray image_of(int size, int seed = 1)
-{
-    QByteArray image(size, '\0');
-    quint32 x = quint32(seed) * 2654435761u;
-    for (int i = 0; i < size; ++i) {
-        x = x * 1664525u + 1013904223u;
-        image[i] = char(x >> 24);
-    }
-    return image;
-}
 
 inline bool finished(const dfu::Upload& upload) { return upload.done() || upload.error().has_value(); }
 

@@ -22,6 +22,7 @@
 #include "support/fake_board_model.h"
 #include "support/fake_dfu_board.h"
 #include "support/port_list_file.h"
+#include "support/test_images.h"
 #include "support/whole_program.h"
 
 #include <QDir>
@@ -51,17 +52,6 @@ struct Run {
     QStringList dfu_devices;
     double skipped = 0;  // seconds the flows' clock is ahead of the monotonic clock
 };
-
-QByteArray image(int size, int seed)
-{
-    QByteArray bytes(size, '\0');
-    quint32 x = quint32(seed) * 2654435761u;
-    for (char& b : bytes) {
-        x = x * 1664525u + 1013904223u;
-        b = char(x >> 24);
-    }
-    return bytes;
-}
 
 QString written(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
 {
@@ -193,8 +183,8 @@ private slots:
     }
 
 public:
-    QByteArray _app = image(96 * 1024 + 5, 21);
-    QByteArray _net = image(48 * 1024 + 3, 22);
+    QByteArray _app = image_of(96 * 1024 + 5, 21);
+    QByteArray _net = image_of(48 * 1024 + 3, 22);
 
 private:
     bool ready(const QString& key) const
