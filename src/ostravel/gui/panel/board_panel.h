@@ -142,6 +142,10 @@ public:
                      const ostravel::panel::UpdateView* update = nullptr,
                      const std::optional<ostravel::panel::UpdateRefusals>& firmware = std::nullopt,
                      bool advanced = true);
+    // Only what the window reads back from every panel on a redraw (the operation line, the
+    // retry offer and the progress flag), for a panel that is not on screen: the rest waits for
+    // the full refresh the panel gets before it is shown or looked at.
+    void update_operation_from(const DevicePtr& device, const ostravel::dfu::UpdateFlow* update = nullptr);
     using Record = ostravel::Device::Record;
     void _update_board_name(const ostravel::BoardStatus* status, const std::optional<QString>& refusal = std::nullopt);
     void _update_status(const Record& record, const ostravel::BoardStatus* status,

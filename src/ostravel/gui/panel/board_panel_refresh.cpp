@@ -60,6 +60,18 @@ void BoardPanel::update_from(const DevicePtr& device, const ostravel::dfu::Updat
     }
 }
 
+void BoardPanel::update_operation_from(const DevicePtr& device, const ostravel::dfu::UpdateFlow* update)
+{
+    _device = device;
+    const panel::RunnerLens operation(*device->runner, *device->record);
+    if (update) {
+        const panel::FlowLens flow(*update);
+        _update_operation(*device->record, operation, &flow);
+    } else {
+        _update_operation(*device->record, operation, nullptr);
+    }
+}
+
 void BoardPanel::update_from(const DevicePtr& device, const panel::RunnerView& operation,
                              const panel::UpdateView* update, const std::optional<panel::UpdateRefusals>& firmware,
                              bool advanced)

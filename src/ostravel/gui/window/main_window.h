@@ -229,6 +229,8 @@ public:
     void _on_input_source(const QString& key, int index);
     void _on_role(const QString& key, const QString& role);
     void _on_configure(const QString& key);
+    // A board's panel and its two settings forms, brought up to date first when the redraw left
+    // the panel behind (it was not on screen).
     BoardPanel* panel(const QString& key) const;
     forms::ConfigDialog* config_dialog(const QString& key) const;
     forms::ListenerForm* listener_form(const QString& key) const;
@@ -303,6 +305,10 @@ private:
     void _retire_panels(const OrderedMap<QString, RecordPtr>& by_key);
     void _refresh_panels(const std::vector<RecordPtr>& records, const OrderedMap<QString, DevicePtr>& devices);
     BoardPanel* _make_panel(const QString& key);
+    // The panel as the last redraw left it.
+    BoardPanel* _held_panel(const QString& key) const;
+    // Gives a panel the redraw left behind the full refresh from its board's current row.
+    void _catch_up(const QString& key) const;
     void _retire_dialog(const QString& key);
     // The size of the widest board panel, every flow row on one line.
     QSize _widest_panel() const;
@@ -354,6 +360,8 @@ private:
 
     // The board's views, by board key.
     OrderedMap<QString, BoardPanel*> _panels;
+    // Panels whose last redraw, off screen, refreshed only their operation line.
+    mutable QSet<QString> _stale_panels;
     OrderedMap<QString, QPointer<explorer::DetailsDialog>> _dialogs;
     QPointer<gui::ShareDialog> _share_dialog;
     OrderedMap<QString, forms::ConfigDialog*> _config_dialogs;

@@ -36,7 +36,7 @@ QSize MainWindow::_widest_panel() const
 
 QWidget* MainWindow::_page_of(const std::optional<QString>& key) const
 {
-    BoardPanel* shown = key ? panel(*key) : nullptr;
+    BoardPanel* shown = key ? _held_panel(*key) : nullptr;
     return shown ? static_cast<QWidget*>(shown) : static_cast<QWidget*>(_empty_page);
 }
 
@@ -47,6 +47,7 @@ void MainWindow::_retire_panels(const OrderedMap<QString, RecordPtr>& records)
             continue;
         BoardPanel* gone = *_panels.find(key);
         _panels.remove(key);
+        _stale_panels.remove(key);
         _detail_stack->removeWidget(gone);
         gone->setParent(nullptr);
         gone->deleteLater();
@@ -112,12 +113,22 @@ BoardPanel* MainWindow::_make_panel(const QString& key)
 
 void MainWindow::_refresh_panels(const std::vector<RecordPtr>& records, const OrderedMap<QString, DevicePtr>& devices)
 {
+    // Only the selected board's panel is on screen. The others refresh just what the status bar
+    // reads from them, and catch up in full when they are shown or asked for: sixteen full
+    // refreshes a second cost more than the rest of the redraw together.
+    const std::optional<QString>& selected = _devices.selected();
     for (const RecordPtr& record : records) {
         const QString& key = record->key;
         const DevicePtr& device = *devices.find(key);
         BoardPanel* const* held = _panels.find(key);
-        BoardPanel* shown = held ? *held : _make_panel(key);
-        shown->update_from(device, _update_for(key), _firmware_entry(*device), _advanced);
+        if (!held || (selected && *selected == key)) {
+            BoardPanel* shown = held ? *held : _make_panel(key);
+            shown->update_from(device, _update_for(key), _firmware_entry(*device), _advanced);
+            _stale_panels.remove(key);
+        } else {
+            (*held)->update_operation_from(device, _update_for(key));
+            _stale_panels.insert(key);
+        }
         const QPointer<explorer::DetailsDialog>* dialog = _dialogs.find(key);
         if (dialog && *dialog) {
             const Device& row = *device;
@@ -131,7 +142,7 @@ void MainWindow::_note_status(const std::vector<RecordPtr>& records, const Order
     const std::optional<QString>& selected = _devices.selected();
     for (const RecordPtr& record : records) {
         const QString& key = record->key;
-        BoardPanel* shown = panel(key);
+        BoardPanel* shown = _held_panel(key);
         if (!shown)
             continue;
         const bool updating = shown->operation_in_progress() && _update_for(key);
@@ -149,20 +160,40 @@ void MainWindow::_note_status(const std::vector<RecordPtr>& records, const Order
     _bar_selection = selected;
 }
 
-BoardPanel* MainWindow::panel(const QString& key) const
+BoardPanel* MainWindow::_held_panel(const QString& key) const
 {
     BoardPanel* const* held = _panels.find(key);
     return held ? *held : nullptr;
 }
 
+void MainWindow::_catch_up(const QString& key) const
+{
+    if (!_stale_panels.contains(key))
+        return;
+    BoardPanel* held = _held_panel(key);
+    const DevicePtr device = _devices.get(key);
+    if (!held || !device)
+        return;
+    _stale_panels.remove(key);
+    held->update_from(device, _update_for(key), _firmware_entry(*device), _advanced);
+}
+
+BoardPanel* MainWindow::panel(const QString& key) const
+{
+    _catch_up(key);
+    return _held_panel(key);
+}
+
 forms::ConfigDialog* MainWindow::config_dialog(const QString& key) const
 {
+    _catch_up(key);
     forms::ConfigDialog* const* held = _config_dialogs.find(key);
     return held ? *held : nullptr;
 }
 
 forms::ListenerForm* MainWindow::listener_form(const QString& key) const
 {
+    _catch_up(key);
     forms::ListenerForm* const* held = _listener_forms.find(key);
     return held ? *held : nullptr;
 }
@@ -205,7 +236,7 @@ void MainWindow::_on_details(const QString& key)
 void MainWindow::_select_board(const QString& key)
 {
     _handled([&] {
-        BoardPanel* shown = panel(key);
+        BoardPanel* shown = _held_panel(key);
         if (!shown || !_devices.select(key))
             return;
         _detail_stack->setCurrentWidget(shown);

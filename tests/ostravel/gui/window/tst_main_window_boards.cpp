@@ -13,6 +13,7 @@
 #include "ostravel/gui/window/status_bar.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -128,6 +129,42 @@ private slots:
         const BoardPanel* first = rig.window->panel(rig.key(0));
         rig.window->refresh();
         QCOMPARE(rig.window->panel(rig.key(0)), first);
+    }
+
+    // Only the selected board's panel is on screen. Another board's news reaches its panel by the
+    // time the panel is shown, or when the panel is asked for; meanwhile its operation line still
+    // feeds the status bar.
+    void a_panel_off_screen_catches_up()
+    {
+        WindowRig<> rig(2);
+        QVERIFY(rig.tick_until([&] { return rig.connected(0) && rig.connected(1); }));
+        QCOMPARE(rig.window->selected_board(), std::optional<QString>(rig.key(0)));
+        auto* stack = static_cast<QStackedWidget*>(rig.window->panel(rig.key(0))->parentWidget());
+        const auto renamed = [&](int index, const QByteArray& name) {
+            rig.models[index]->edit([&](FakeBoardState& state) { state.device_name = name; });
+            rig.window->_reread(rig.key(index));
+            return rig.tick_until([&] {
+                const auto row = rig.window->devices().get(rig.key(index));
+                return row && row->status && !row->status->refreshing &&
+                       row->status->device_name.text == QString::fromUtf8(name);
+            });
+        };
+
+        QVERIFY(renamed(1, "Stage left"));
+        QTest::mouseClick(rig.window->sidebar()->entry(rig.key(1)), Qt::LeftButton);
+        auto* shown = static_cast<BoardPanel*>(stack->currentWidget());
+        QCOMPARE(shown->key, rig.key(1));
+        QCOMPARE(shown->board_name_field()->text(), QStringLiteral("Stage left"));
+
+        QVERIFY(renamed(0, "Stage right"));
+        QCOMPARE(rig.window->panel(rig.key(0))->board_name_field()->text(), QStringLiteral("Stage right"));
+
+        // A save on the board off screen shows on the status bar under its name.
+        emit rig.window->panel(rig.key(0))->save_requested(rig.key(0));
+        QVERIFY2(rig.tick_until([&] { return rig.window->status_bar()->message_text().startsWith(QStringLiteral("Stage right")); }),
+                 qPrintable(rig.window->status_bar()->message_text()));
+        QCOMPARE(stack->currentWidget(), static_cast<QWidget*>(shown));
+        QVERIFY(!rig.window->fault_line_shown());
     }
 
     // A panel's request reaches the window's handler for it, which hands it on.
