@@ -337,6 +337,23 @@ private:
     // The brief's width bound for the font it was measured in: measuring shapes the text, too
     // costly for every refresh of every panel.
     mutable std::optional<std::pair<QFont, int>> _brief_bound;
+    // What the brief was last drawn from: the texts, the font, the bound and the theme its colour
+    // came from.
+    struct BriefShown
+    {
+        QString brief;
+        QString whole;
+        bool ok = true;
+        QFont font;
+        int bound = 0;
+        const void* theme = nullptr;
+        bool operator==(const BriefShown& other) const
+        {
+            return ok == other.ok && bound == other.bound && theme == other.theme && brief == other.brief &&
+                   whole == other.whole && font == other.font;
+        }
+    };
+    std::optional<BriefShown> _brief_shown;
     std::optional<QString> _last_conn_state;
     bool _offline = false;  // the "offline" property as last set
     std::vector<QGridLayout*> _fact_grids;

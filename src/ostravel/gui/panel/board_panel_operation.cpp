@@ -89,8 +89,13 @@ int BoardPanel::_update_brief_bound() const
 
 void BoardPanel::_show_update_brief(const QString& brief, const QString& whole, bool ok)
 {
-    _update_brief_full = brief;
+    // Every redraw of every panel comes here, nearly always with what is shown already.
     const int bound = _update_brief_bound();
+    BriefShown shown{brief, whole, ok, _update_brief->font(), bound, &ostravel::theme::active()};
+    if (_brief_shown == shown)
+        return;
+    _brief_shown = std::move(shown);
+    _update_brief_full = brief;
     _update_brief->setMaximumWidth(bound);
     const QString drawn = _update_brief->fontMetrics().elidedText(brief, Qt::ElideRight, bound);
     if (_update_brief->text() != drawn)

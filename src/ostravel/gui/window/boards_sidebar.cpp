@@ -62,34 +62,37 @@ SidebarEntry::SidebarEntry(const QString& key, QWidget* parent) : QFrame(parent)
 
 void SidebarEntry::render(const QString& name, const QString& summary, const QString& dot_colour, bool selected)
 {
-    // Fitting a text to its label lays it out, which costs more than the rest of a render: the
-    // texts are fitted again only when they change (a resize fits them by itself).
-    if (name != _name_text || summary != _summary_text) {
+    // Every redraw renders every entry, and nearly always with what it already shows: each part
+    // is written only when its input changed. Fitting a text to its label lays it out, the
+    // dearest part; a resize fits the texts by itself.
+    if (!_rendered || name != _name_text || summary != _summary_text) {
+        _rendered = true;
         _name_text = name;
         _summary_text = summary;
         _show_text();
-    }
-
-    const QString described = name + QLatin1Char('\n') + summary;
-    if (accessibleDescription() != described || toolTip() != tooltip_for(described)) {
+        const QString described = name + QLatin1Char('\n') + summary;
         setToolTip(tooltip_for(described));
         setAccessibleDescription(described);
     }
-    ostravel::theme::style(_dot, QStringLiteral("color: ") + dot_colour + QLatin1Char(';'));
+    if (!_dot_colour || *_dot_colour != dot_colour) {
+        _dot_colour = dot_colour;
+        ostravel::theme::style(_dot, QStringLiteral("color: ") + dot_colour + QLatin1Char(';'));
+    }
     set_marked(selected);
 }
 
 void SidebarEntry::set_marked(bool selected)
 {
-    if (marked() == selected)
+    if (_marked == selected)
         return;
+    _marked = selected;
     setProperty("selected", selected);
     repolish(this);
 }
 
 bool SidebarEntry::marked() const
 {
-    return property("selected").toBool();
+    return _marked;
 }
 
 QString SidebarEntry::name_shown() const

@@ -61,6 +61,10 @@ private:
     QLabel* _summary = nullptr;
     QString _name_text;
     QString _summary_text;
+    bool _rendered = false;
+    std::optional<QString> _dot_colour;
+    // Mirrors the "selected" property the style sheet selects on, so reading it costs no lookup.
+    bool _marked = false;
 };
 
 namespace ostravel::window {

@@ -9,6 +9,7 @@
 #include "ostravel/gui/explorer/details_dialog.h"
 #include "ostravel/gui/panel/board_panel.h"
 #include "ostravel/gui/theme/theme.h"
+#include "ostravel/gui/window/boards_sidebar.h"
 #include "ostravel/gui/window/status_bar.h"
 
 #include <QPushButton>
@@ -68,8 +69,10 @@ private slots:
         };
         WindowRig<> rig(2, options);
         QVERIFY(rig.tick_until([&] { return rig.connected(0) && rig.connected(1); }));
-        // The second board, so that a handler that picked the first board would be caught.
-        const QString key = rig.key(1);
+        // The board listed second (the first is selected), so that a handler that picked the
+        // selected or the first board would be caught.
+        const QString key = rig.window->sidebar()->column().value(1);
+        QVERIFY(key == rig.key(0) || key == rig.key(1));
         BoardPanel* panel = rig.window->panel(key);
         const Broadcast heard(QStringLiteral("Hall"), QStringLiteral("12AB34"));
         if (request.startsWith(QLatin1String("explorer"))) {

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QSet>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -92,15 +93,17 @@ private slots:
     {
         WindowRig<> rig(2);
         QVERIFY(rig.tick_until([&] { return rig.connected(0) && rig.connected(1); }));
-        const QString a = rig.key(0);
-        const QString b = rig.key(1);
-        QCOMPARE(rig.window->sidebar()->column(), (QStringList{a, b}));
-        rig.list.list({rig.boards[1].get()});
+        // The boards are listed in the order they were adopted, which two probes racing decide.
+        const QString a = rig.window->sidebar()->column().value(0);
+        const QString b = rig.window->sidebar()->column().value(1);
+        QCOMPARE(QSet<QString>({a, b}), QSet<QString>({rig.key(0), rig.key(1)}));
+        const int ia = a == rig.key(0) ? 0 : 1;
+        rig.list.list({rig.boards[1 - ia].get()});
         QVERIFY(rig.tick_until([&] { return !rig.window->devices().get(a)->connected(); }));
         rig.window->_on_dismiss(a);
         QCOMPARE(rig.window->sidebar()->column(), (QStringList{b}));
         rig.list_all();
-        QVERIFY(rig.tick_until([&] { return rig.connected(0); }));
+        QVERIFY(rig.tick_until([&] { return rig.connected(ia); }));
         QCOMPARE(rig.window->sidebar()->column(), (QStringList{b, a}));
         QCOMPARE(rig.window->sidebar()->heading(), QStringLiteral("BOARDS · 2"));
     }
@@ -117,18 +120,20 @@ private slots:
             QVERIFY(panel->isAncestorOf(rig.window->config_dialog(rig.key(i))));
             QVERIFY(panel->isAncestorOf(rig.window->listener_form(rig.key(i))));
         }
-        // The first board is selected and its panel shown; pressing the second shows its own.
+        // The board listed first is selected and its panel shown; pressing the other shows its own.
+        const QString top = rig.window->sidebar()->column().value(0);
+        const QString other = rig.window->sidebar()->column().value(1);
         QVERIFY(!rig.window->empty_notice_visible());
-        auto* stack = rig.window->panel(rig.key(0))->parentWidget();
-        QCOMPARE(static_cast<QStackedWidget*>(stack)->currentWidget(), rig.window->panel(rig.key(0)));
-        QTest::mouseClick(rig.window->sidebar()->entry(rig.key(1)), Qt::LeftButton);
-        QCOMPARE(rig.window->selected_board(), std::optional<QString>(rig.key(1)));
-        QCOMPARE(static_cast<QStackedWidget*>(stack)->currentWidget(), rig.window->panel(rig.key(1)));
-        QVERIFY(rig.window->sidebar()->entry(rig.key(1))->marked());
-        QVERIFY(!rig.window->sidebar()->entry(rig.key(0))->marked());
-        const BoardPanel* first = rig.window->panel(rig.key(0));
+        auto* stack = rig.window->panel(top)->parentWidget();
+        QCOMPARE(static_cast<QStackedWidget*>(stack)->currentWidget(), rig.window->panel(top));
+        QTest::mouseClick(rig.window->sidebar()->entry(other), Qt::LeftButton);
+        QCOMPARE(rig.window->selected_board(), std::optional<QString>(other));
+        QCOMPARE(static_cast<QStackedWidget*>(stack)->currentWidget(), rig.window->panel(other));
+        QVERIFY(rig.window->sidebar()->entry(other)->marked());
+        QVERIFY(!rig.window->sidebar()->entry(top)->marked());
+        const BoardPanel* first = rig.window->panel(top);
         rig.window->refresh();
-        QCOMPARE(rig.window->panel(rig.key(0)), first);
+        QCOMPARE(rig.window->panel(top), first);
     }
 
     // Only the selected board's panel is on screen. Another board's news reaches its panel by the
@@ -138,8 +143,11 @@ private slots:
     {
         WindowRig<> rig(2);
         QVERIFY(rig.tick_until([&] { return rig.connected(0) && rig.connected(1); }));
-        QCOMPARE(rig.window->selected_board(), std::optional<QString>(rig.key(0)));
-        auto* stack = static_cast<QStackedWidget*>(rig.window->panel(rig.key(0))->parentWidget());
+        // Board `on` is listed first and so selected; board `off` is not on screen.
+        const int on = rig.window->sidebar()->column().value(0) == rig.key(0) ? 0 : 1;
+        const int off = 1 - on;
+        QCOMPARE(rig.window->selected_board(), std::optional<QString>(rig.key(on)));
+        auto* stack = static_cast<QStackedWidget*>(rig.window->panel(rig.key(on))->parentWidget());
         const auto renamed = [&](int index, const QByteArray& name) {
             rig.models[index]->edit([&](FakeBoardState& state) { state.device_name = name; });
             rig.window->_reread(rig.key(index));
@@ -150,17 +158,17 @@ private slots:
             });
         };
 
-        QVERIFY(renamed(1, "Stage left"));
-        QTest::mouseClick(rig.window->sidebar()->entry(rig.key(1)), Qt::LeftButton);
+        QVERIFY(renamed(off, "Stage left"));
+        QTest::mouseClick(rig.window->sidebar()->entry(rig.key(off)), Qt::LeftButton);
         auto* shown = static_cast<BoardPanel*>(stack->currentWidget());
-        QCOMPARE(shown->key, rig.key(1));
+        QCOMPARE(shown->key, rig.key(off));
         QCOMPARE(shown->board_name_field()->text(), QStringLiteral("Stage left"));
 
-        QVERIFY(renamed(0, "Stage right"));
-        QCOMPARE(rig.window->panel(rig.key(0))->board_name_field()->text(), QStringLiteral("Stage right"));
+        QVERIFY(renamed(on, "Stage right"));
+        QCOMPARE(rig.window->panel(rig.key(on))->board_name_field()->text(), QStringLiteral("Stage right"));
 
         // A save on the board off screen shows on the status bar under its name.
-        emit rig.window->panel(rig.key(0))->save_requested(rig.key(0));
+        emit rig.window->panel(rig.key(on))->save_requested(rig.key(on));
         QVERIFY2(rig.tick_until([&] { return rig.window->status_bar()->message_text().startsWith(QStringLiteral("Stage right")); }),
                  qPrintable(rig.window->status_bar()->message_text()));
         QCOMPARE(stack->currentWidget(), static_cast<QWidget*>(shown));
