@@ -39,9 +39,12 @@ inline QImage whole_screen(QWidget& shown)
     return shown.screen()->grabWindow(0).toImage();
 }
 
-// The window alone, as the X server shows it.
+// The window alone, as the X server shows it. Pending layouts are settled and the window is
+// painted first: a part just shown (the traffic strip) is otherwise grabbed before it is drawn.
 inline QImage window_shot(QWidget& window)
 {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    window.repaint();
     return window.screen()->grabWindow(window.winId()).toImage();
 }
 
