@@ -47,27 +47,21 @@ char16_t code_point_rank(char16_t unit)
 
 const QString TWO_BLANKS = QStringLiteral("  ");
 
-// Appends time_stamp of `when`. The lines of a refresh mostly fall in the same second, and working
-// the clock time out through the time zone is most of the stamp's cost: the "HH:MM:SS." of the
-// last second met is kept (per thread, though only the GUI thread formats lines) and only the
-// milliseconds are cut anew, by the same rule as time_stamp.
-void append_stamp(QString& out, double when)
+// The "HH:MM:SS." of time_stamp for the whole second `whole`. The lines of a refresh mostly fall
+// in the same second, and working the clock time out through the time zone is most of a stamp's
+// cost: the last second's is kept (per thread, though only the GUI thread formats lines).
+const QString& clock_part(double whole)
 {
     thread_local double second = std::numeric_limits<double>::quiet_NaN();
     thread_local QString clock;
-    const double whole = std::floor(when);
     if (whole != second) {
         clock = time_stamp(whole).left(9);
         second = whole;
     }
-    const int ms = std::clamp(static_cast<int>((when - whole) * 1000.0), 0, 999);
-    out.append(clock);
-    out.append(QChar(u'0' + ms / 100));
-    out.append(QChar(u'0' + ms / 10 % 10));
-    out.append(QChar(u'0' + ms % 10));
+    return clock;
 }
 
-constexpr qsizetype STAMP_SIZE = 12;  // "HH:MM:SS.mmm"
+QChar* put(QChar* out, const QString& text) { return std::copy_n(text.constData(), text.size(), out); }
 
 }  // namespace
 
@@ -106,14 +100,27 @@ bool operator==(const TrafficEntry& a, const TrafficEntry& b)
 
 QString format_line(double when, const QString& board, const QString& direction, const QString& text)
 {
+    const double whole = std::floor(when);
+    const QString& clock = clock_part(whole);
+    // The milliseconds by time_stamp's own rule: cut from the fraction, never rounded up.
+    const int ms = std::clamp(static_cast<int>((when - whole) * 1000.0), 0, 999);
     const QString name = shown_text(board);
     const QString& sign = mark(direction);
     const QString shown = line_text(text);
-    // Built in one allocation: a chain of + would allocate and copy the line once per field.
-    QString line;
-    line.reserve(STAMP_SIZE + name.size() + sign.size() + shown.size() + 3 * TWO_BLANKS.size());
-    append_stamp(line, when);
-    line.append(TWO_BLANKS).append(name).append(TWO_BLANKS).append(sign).append(TWO_BLANKS).append(shown);
+    // Written in place into one allocation: a busy refresh formats hundreds of lines, and a
+    // chain of + would allocate and copy each of them once per field.
+    QString line(clock.size() + 3 + name.size() + sign.size() + shown.size() + 3 * TWO_BLANKS.size(), Qt::Uninitialized);
+    QChar* out = put(line.data(), clock);
+    *out++ = QChar(u'0' + ms / 100);
+    *out++ = QChar(u'0' + ms / 10 % 10);
+    *out++ = QChar(u'0' + ms % 10);
+    out = put(out, TWO_BLANKS);
+    out = put(out, name);
+    out = put(out, TWO_BLANKS);
+    out = put(out, sign);
+    out = put(out, TWO_BLANKS);
+    out = put(out, shown);
+    Q_ASSERT(out == line.constData() + line.size());
     return line;
 }
 

@@ -73,7 +73,12 @@ QString TrafficMonitor::text() const { return _view->text(); }
 void TrafficMonitor::_show_fresh(const std::vector<TrafficEntry>& fresh)
 {
     QSet<QString> offered;
+    const QString* previous = nullptr;
     for (const TrafficEntry& entry : fresh) {
+        // A batch mostly comes in runs of one board's entries: only a change of board is looked up.
+        if (previous && entry.key == *previous)
+            continue;
+        previous = &entry.key;
         if (!offered.contains(entry.key)) {
             offered.insert(entry.key);
             _offer_board(entry.key);
