@@ -88,18 +88,34 @@ private:
 template <class RecordPtrs>
 std::vector<TrafficEntry> TrafficLog::collect(const RecordPtrs& records, const BoardStatuses& statuses)
 {
-    Places met;
-    std::vector<TrafficEntry> fresh;
+    // Each worker's new records are copied first, so that all the entries are made in one
+    // allocation.
+    struct Batch
+    {
+        const QString* key;
+        std::shared_ptr<const void> worker;
+        qint64 next;
+        std::vector<at::TranscriptRecord> records;
+    };
+    std::vector<Batch> batches;
+    std::size_t count = 0;
     for (const auto& record : records) {
         if (!record || !record->worker)
             continue;
         const auto* found = statuses.find(record->key);
         const BoardStatus* status = found ? found->get() : nullptr;
         settle_name(record->key, board_name_answered(status), board_display_name(*record, status));
-        const std::shared_ptr<const void> worker = record->worker;
-        qint64 next = place(worker).value_or(0);
-        take(record->key, record->worker->transcript_since(next), next, fresh);
-        met[worker] = next;
+        std::shared_ptr<const void> worker = record->worker;
+        const qint64 next = place(worker).value_or(0);
+        batches.push_back(Batch{&record->key, std::move(worker), next, record->worker->transcript_since(next)});
+        count += batches.back().records.size();
+    }
+    Places met;
+    std::vector<TrafficEntry> fresh;
+    fresh.reserve(count);
+    for (Batch& batch : batches) {
+        take(*batch.key, std::move(batch.records), batch.next, fresh);
+        met[batch.worker] = batch.next;
     }
     _places = std::move(met);
     return file(std::move(fresh));

@@ -90,6 +90,7 @@ void TrafficMonitor::_show_fresh(const std::vector<TrafficEntry>& fresh)
         return;
     }
     QStringList lines;
+    lines.reserve(static_cast<qsizetype>(fresh.size()));
     for (const TrafficEntry& entry : fresh) {
         if (_shows(entry))
             lines.append(_format(entry));
