@@ -13,8 +13,9 @@
 // The rows are laid out as any item view lays them out, once the event loop comes round (so that
 // several appends before a paint cost one layout); the reader's place is settled then. The
 // vertical scroll bar counts rows (its value is the first line on screen), so a rebuild can keep
-// a reader's place by its value once settle() has brought the bar up to date. Ctrl+C copies every selected line in view order, one per
-// line; Select All selects them all.
+// a reader's place by its value once settle() has brought the bar up to date.
+//
+// Ctrl+C copies every selected line in view order, one per line; Select All selects them all.
 
 #include <QListView>
 #include <QString>
@@ -56,8 +57,8 @@ protected:
     void updateGeometries() override;
 
 private:
-    // Where the reader is to be once the rows are laid out: the first line on screen, or none
-    // for the end.
+    // Where the reader is to be once the rows are laid out: at the end, or with `first` the
+    // first line on screen.
     struct Place
     {
         bool at_end = true;
