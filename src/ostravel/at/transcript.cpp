@@ -3,7 +3,9 @@
 #include "ostravel/at/protocol.h"
 #include "ostravel/at/utf8.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 
 namespace ostravel::at {
 
@@ -23,6 +25,18 @@ std::vector<TranscriptRecord> Transcript::snapshot() const
 {
     std::lock_guard lock(_guard);
     return {_records.begin(), _records.end()};
+}
+
+std::vector<TranscriptRecord> Transcript::since(qint64 seq) const
+{
+    std::lock_guard lock(_guard);
+    if (_records.empty())
+        return {};
+    // The kept records are numbered consecutively, so the first one wanted is found by its
+    // distance from the oldest rather than by a walk while the worker's thread waits.
+    const auto kept = static_cast<qint64>(_records.size());
+    const qint64 skip = std::clamp<qint64>(seq - _records.front().seq, 0, kept);
+    return {_records.begin() + static_cast<std::ptrdiff_t>(skip), _records.end()};
 }
 
 namespace {

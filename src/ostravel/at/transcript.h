@@ -1,6 +1,7 @@
 #pragma once
-// The newest records of one worker's traffic, appended on the worker's thread and copied whole
-// by the GUI thread (the traffic monitor) without waiting for the board.
+// The newest records of one worker's traffic, appended on the worker's thread and copied by the
+// GUI thread (the traffic monitor) without waiting for the board: whole, or only the records
+// it has not taken yet.
 
 #include <QByteArray>
 #include <QString>
@@ -30,6 +31,9 @@ public:
     TranscriptRecord append(const QString& direction, const QString& text, bool poll);
     // A copy of the records kept, oldest first.
     std::vector<TranscriptRecord> snapshot() const;
+    // A copy of the kept records numbered `seq` or later, oldest first: all of them when `seq`
+    // lies before the oldest kept record, none when it lies past the newest.
+    std::vector<TranscriptRecord> since(qint64 seq) const;
 
 private:
     const size_t _capacity;

@@ -180,6 +180,11 @@ std::vector<TranscriptRecord> BoardWorker::transcript() const
     return _core->transcript.snapshot();
 }
 
+std::vector<TranscriptRecord> BoardWorker::transcript_since(qint64 seq) const
+{
+    return _core->transcript.since(seq);
+}
+
 int BoardWorker::pending() const
 {
     return _core->pending.load();

@@ -100,6 +100,9 @@ public:
     std::optional<Silence> silence() const;
     // A copy of the newest TRANSCRIPT_MAX records, oldest first.
     std::vector<TranscriptRecord> transcript() const;
+    // A copy of the kept records numbered `seq` or later, oldest first: what a reader that has
+    // taken everything before `seq` still lacks, without copying the rest.
+    std::vector<TranscriptRecord> transcript_since(qint64 seq) const;
     // Commands submitted and not yet finished or cancelled (the connect command never counts).
     int pending() const;
     // The future of the connect command "ATE0".

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <limits>
 #include <tuple>
 
 namespace ostravel::gui {
@@ -20,13 +21,17 @@ QString masked(const QString& text) { return redact(text); }
 // its lines (so a backslash in the text shows doubled and an escape cannot be forged).
 QString line_text(const QString& text) { return escape_line(masked(text)); }
 
-QString mark(const QString& direction)
+// Made once: a busy refresh formats hundreds of lines.
+const QString& mark(const QString& direction)
 {
+    static const QString tx = QString::fromUtf8(TX_MARK);
+    static const QString rx = QString::fromUtf8(RX_MARK);
+    static const QString drop = QString::fromUtf8(DROP_MARK);
     if (direction == QLatin1String("tx"))
-        return QString::fromUtf8(TX_MARK);
+        return tx;
     if (direction == QLatin1String("rx"))
-        return QString::fromUtf8(RX_MARK);
-    return QString::fromUtf8(DROP_MARK);
+        return rx;
+    return drop;
 }
 
 // UTF-16 units rearranged so that comparing them compares code points: surrogates (which only
@@ -41,6 +46,22 @@ char16_t code_point_rank(char16_t unit)
 }
 
 const QString TWO_BLANKS = QStringLiteral("  ");
+
+// The "HH:MM:SS." of time_stamp for the whole second `whole`. The lines of a refresh mostly fall
+// in the same second, and working the clock time out through the time zone is most of a stamp's
+// cost: the last second's is kept (per thread, though only the GUI thread formats lines).
+const QString& clock_part(double whole)
+{
+    thread_local double second = std::numeric_limits<double>::quiet_NaN();
+    thread_local QString clock;
+    if (whole != second) {
+        clock = time_stamp(whole).left(9);
+        second = whole;
+    }
+    return clock;
+}
+
+QChar* put(QChar* out, const QString& text) { return std::copy_n(text.constData(), text.size(), out); }
 
 }  // namespace
 
@@ -79,14 +100,34 @@ bool operator==(const TrafficEntry& a, const TrafficEntry& b)
 
 QString format_line(double when, const QString& board, const QString& direction, const QString& text)
 {
-    return time_stamp(when) + TWO_BLANKS + shown_text(board) + TWO_BLANKS + mark(direction) + TWO_BLANKS
-        + line_text(text);
+    const double whole = std::floor(when);
+    const QString& clock = clock_part(whole);
+    // The milliseconds by time_stamp's own rule: cut from the fraction, never rounded up.
+    const int ms = std::clamp(static_cast<int>((when - whole) * 1000.0), 0, 999);
+    const QString name = shown_text(board);
+    const QString& sign = mark(direction);
+    const QString shown = line_text(text);
+    // Written in place into one allocation: a busy refresh formats hundreds of lines, and a
+    // chain of + would allocate and copy each of them once per field.
+    QString line(clock.size() + 3 + name.size() + sign.size() + shown.size() + 3 * TWO_BLANKS.size(), Qt::Uninitialized);
+    QChar* out = put(line.data(), clock);
+    *out++ = QChar(u'0' + ms / 100);
+    *out++ = QChar(u'0' + ms / 10 % 10);
+    *out++ = QChar(u'0' + ms % 10);
+    out = put(out, TWO_BLANKS);
+    out = put(out, name);
+    out = put(out, TWO_BLANKS);
+    out = put(out, sign);
+    out = put(out, TWO_BLANKS);
+    out = put(out, shown);
+    Q_ASSERT(out == line.constData() + line.size());
+    return line;
 }
 
 QString bare_line(const QString& direction, const QString& text)
 {
     if (direction == QLatin1String("drop"))
-        return QString::fromUtf8(DROP_MARK) + TWO_BLANKS + line_text(text);
+        return mark(direction) + TWO_BLANKS + line_text(text);
     return line_text(text);
 }
 

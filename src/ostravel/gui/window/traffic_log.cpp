@@ -1,6 +1,7 @@
 #include "ostravel/gui/window/traffic_log.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ostravel::gui {
 
@@ -48,13 +49,15 @@ void TrafficLog::settle_name(const QString& key, bool answered, const QString& d
         _names.insert(key, display_name);
 }
 
-void TrafficLog::take(const QString& key, const std::vector<at::TranscriptRecord>& transcript, qint64& next,
+void TrafficLog::take(const QString& key, std::vector<at::TranscriptRecord> transcript, qint64& next,
                       std::vector<TrafficEntry>& fresh)
 {
-    for (const at::TranscriptRecord& record : transcript) {
+    // The copy is ours: its texts move into the entries.
+    for (at::TranscriptRecord& record : transcript) {
         if (record.seq < next)
             continue;
-        fresh.push_back(TrafficEntry{record.when, record.seq, key, record.direction, record.text, record.poll});
+        fresh.push_back(TrafficEntry{record.when, record.seq, key, std::move(record.direction), std::move(record.text),
+                                     record.poll});
         next = record.seq + 1;
     }
 }

@@ -9,7 +9,9 @@
 // alive by the monitor nor be mistaken for a new worker that happens to sit at its address.
 // Each pass keeps the places of the workers it met and forgets the others.
 //
-// Everything runs on the GUI thread; a worker's transcript is read as the copy it hands out.
+// Everything runs on the GUI thread; a worker's transcript is read as the copy it hands out of
+// the records at or after the worker's place, so a busy board's older records are not copied
+// again on every pass.
 
 #include "ostravel/at/transcript.h"
 #include "ostravel/gui/window/traffic_line.h"
@@ -49,8 +51,8 @@ class TrafficLog
 public:
     // Takes from each record's worker the records at or after its place, in `records`' order
     // (pointers to board records with `key`, `serial` and `worker`, the worker offering
-    // transcript()); settles each board's name first; files the new entries in the buffers and
-    // returns them sorted. A record without a worker gives nothing and loses its place.
+    // transcript_since()); settles each board's name first; files the new entries in the buffers
+    // and returns them sorted. A record without a worker gives nothing and loses its place.
     template <class RecordPtrs>
     std::vector<TrafficEntry> collect(const RecordPtrs& records, const BoardStatuses& statuses);
 
@@ -73,7 +75,7 @@ private:
     // A board keeps the name it has until its status answers its device name.
     void settle_name(const QString& key, bool answered, const QString& display_name);
     // Appends the records of `transcript` numbered at or after `next` to `fresh`; moves `next`.
-    static void take(const QString& key, const std::vector<at::TranscriptRecord>& transcript, qint64& next,
+    static void take(const QString& key, std::vector<at::TranscriptRecord> transcript, qint64& next,
                      std::vector<TrafficEntry>& fresh);
     std::vector<TrafficEntry> file(std::vector<TrafficEntry> fresh);
 
@@ -86,18 +88,34 @@ private:
 template <class RecordPtrs>
 std::vector<TrafficEntry> TrafficLog::collect(const RecordPtrs& records, const BoardStatuses& statuses)
 {
-    Places met;
-    std::vector<TrafficEntry> fresh;
+    // Each worker's new records are copied first, so that all the entries are made in one
+    // allocation.
+    struct Batch
+    {
+        const QString* key;
+        std::shared_ptr<const void> worker;
+        qint64 next;
+        std::vector<at::TranscriptRecord> records;
+    };
+    std::vector<Batch> batches;
+    std::size_t count = 0;
     for (const auto& record : records) {
         if (!record || !record->worker)
             continue;
         const auto* found = statuses.find(record->key);
         const BoardStatus* status = found ? found->get() : nullptr;
         settle_name(record->key, board_name_answered(status), board_display_name(*record, status));
-        const std::shared_ptr<const void> worker = record->worker;
-        qint64 next = place(worker).value_or(0);
-        take(record->key, record->worker->transcript(), next, fresh);
-        met[worker] = next;
+        std::shared_ptr<const void> worker = record->worker;
+        const qint64 next = place(worker).value_or(0);
+        batches.push_back(Batch{&record->key, std::move(worker), next, record->worker->transcript_since(next)});
+        count += batches.back().records.size();
+    }
+    Places met;
+    std::vector<TrafficEntry> fresh;
+    fresh.reserve(count);
+    for (Batch& batch : batches) {
+        take(*batch.key, std::move(batch.records), batch.next, fresh);
+        met[batch.worker] = batch.next;
     }
     _places = std::move(met);
     return file(std::move(fresh));

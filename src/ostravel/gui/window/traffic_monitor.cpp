@@ -1,20 +1,16 @@
 #include "ostravel/gui/window/traffic_monitor.h"
 
+#include "ostravel/gui/window/traffic_view.h"
 #include "ostravel/sessionlog/redact.h"
 #include "ostravel/strings/panes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
 #include <QStringList>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -58,11 +54,8 @@ TrafficMonitor::TrafficMonitor(QWidget* parent) : QWidget(parent)
     controls->addStretch(1);
     controls->addWidget(_clear);
 
-    _view = new QPlainTextEdit(this);
+    _view = new TrafficView(this);
     _view->setObjectName(QStringLiteral("trafficView"));
-    _view->setReadOnly(true);
-    _view->setMaximumBlockCount(LINE_LIMIT);
-    _view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(controls);
@@ -75,12 +68,17 @@ void TrafficMonitor::clear()
     _view->clear();
 }
 
-QString TrafficMonitor::text() const { return _view->toPlainText(); }
+QString TrafficMonitor::text() const { return _view->text(); }
 
 void TrafficMonitor::_show_fresh(const std::vector<TrafficEntry>& fresh)
 {
     QSet<QString> offered;
+    const QString* previous = nullptr;
     for (const TrafficEntry& entry : fresh) {
+        // A batch mostly comes in runs of one board's entries: only a change of board is looked up.
+        if (previous && entry.key == *previous)
+            continue;
+        previous = &entry.key;
         if (!offered.contains(entry.key)) {
             offered.insert(entry.key);
             _offer_board(entry.key);
@@ -92,38 +90,12 @@ void TrafficMonitor::_show_fresh(const std::vector<TrafficEntry>& fresh)
         return;
     }
     QStringList lines;
+    lines.reserve(static_cast<qsizetype>(fresh.size()));
     for (const TrafficEntry& entry : fresh) {
         if (_shows(entry))
             lines.append(_format(entry));
     }
-    if (lines.isEmpty())
-        return;
-    if (lines.size() > LINE_LIMIT)
-        lines = lines.mid(lines.size() - LINE_LIMIT);
-    _make_room(int(lines.size()));
-    // One append of the joined lines: each entry is one line (its text is escaped).
-    _view->appendPlainText(lines.join(QLatin1Char('\n')));
-}
-
-void TrafficMonitor::_make_room(int lines)
-{
-    // The view's block limit would drop the oldest lines itself, but it walks the cursor over
-    // them block by block and lays out (shapes) every line it is about to delete: most of the
-    // time of a busy refresh. Cutting them by position first costs no layout, and leaves the
-    // same text and the same scroll rule.
-    QTextDocument* doc = _view->document();
-    if (doc->isEmpty())
-        return;
-    const int excess = doc->blockCount() + lines - LINE_LIMIT;
-    if (excess <= 0)
-        return;
-    QTextCursor cursor(doc);
-    cursor.setPosition(0);
-    if (excess >= doc->blockCount())
-        cursor.setPosition(doc->characterCount() - 1, QTextCursor::KeepAnchor);
-    else
-        cursor.setPosition(doc->findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
+    _view->append(lines);
 }
 
 QString TrafficMonitor::_shown_name(const QString& key) const
@@ -165,12 +137,13 @@ bool TrafficMonitor::_shows(const TrafficEntry& entry) const
 {
     if (_hide_polls->isChecked() && entry.poll)
         return false;
-    const QVariant selected = _board->currentData();
-    return !selected.isValid() || entry.key == selected.toString();
+    return !_chosen || entry.key == *_chosen;
 }
 
 void TrafficMonitor::_render(bool keep_position)
 {
+    // Lines appended since the last layout count towards the bar only once laid out.
+    _view->settle();
     QScrollBar* bar = _view->verticalScrollBar();
     std::optional<int> where;
     if (keep_position && bar->value() != bar->maximum())
@@ -180,13 +153,13 @@ void TrafficMonitor::_render(bool keep_position)
     std::sort(all.begin(), all.end());
     all.erase(std::remove_if(all.begin(), all.end(), [this](const TrafficEntry& e) { return !_shows(e); }),
               all.end());
-    // Only the newest lines fit: the view's block limit would drop the others at once.
+    // Only the newest lines fit: the view would drop the others at once.
     const auto first = all.size() > static_cast<std::size_t>(LINE_LIMIT) ? all.end() - LINE_LIMIT : all.begin();
     QStringList lines;
     lines.reserve(static_cast<qsizetype>(all.end() - first));
     for (auto it = first; it != all.end(); ++it)
         lines.append(_format(*it));
-    _view->setPlainText(lines.join(QLatin1Char('\n')));
+    _view->replace(lines);
     bar->setValue(where ? std::min(*where, bar->maximum()) : bar->maximum());
 }
 
@@ -194,7 +167,9 @@ void TrafficMonitor::_on_filter_changed(bool) { _render(); }
 
 void TrafficMonitor::_on_board_changed(int)
 {
-    const bool single = _board->currentData().isValid();
+    const QVariant data = _board->currentData();
+    const bool single = data.isValid();
+    _chosen = single ? std::optional<QString>(data.toString()) : std::nullopt;
     if (!single && _bare->isChecked())
         _bare->setChecked(false);  // its toggled signal rebuilds once already
     _bare->setEnabled(single);

@@ -5,25 +5,27 @@
 // chosen) and Clear.
 //
 // The window calls refresh() from its redraw while the monitor is shown. New lines are appended
-// to the view; the whole view is rebuilt (in one replace) only when a filter changes or a board's
-// name changes, and a rebuild after a rename keeps the reader's place unless the view stood at
-// its end. Clear empties the buffers and the view but not the workers' places, so cleared lines
-// never come back. The monitor sets no colours: the theme's sheet styles it through the strip
-// that holds it.
+// to the view (a TrafficView, which drops its oldest lines to stay within LINE_LIMIT); the whole
+// view is rebuilt (in one replace) only when a filter changes or a board's name changes, and a
+// rebuild after a rename keeps the reader's place unless the view stood at its end. Clear empties
+// the buffers and the view but not the workers' places, so cleared lines never come back. The
+// monitor sets no colours: the theme's sheet styles it through the strip that holds it.
 
 #include "ostravel/gui/window/traffic_line.h"
 #include "ostravel/gui/window/traffic_log.h"
 
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class QCheckBox;
 class QComboBox;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace ostravel::gui {
+
+class TrafficView;
 
 class TrafficMonitor : public QWidget
 {
@@ -49,13 +51,11 @@ public:
     QCheckBox* hide_polls_box() const { return _hide_polls; }
     QComboBox* board_box() const { return _board; }
     QCheckBox* bare_box() const { return _bare; }
-    QPlainTextEdit* view() const { return _view; }
+    TrafficView* view() const { return _view; }
     const TrafficLog& log() const { return _log; }
 
 private:
     void _show_fresh(const std::vector<TrafficEntry>& fresh);
-    // Deletes the oldest lines of the view so that `lines` more fit within its limit.
-    void _make_room(int lines);
     void _offer_board(const QString& key);
     // True when it changed the text of any board's filter entry.
     bool _rename_boards();
@@ -70,7 +70,10 @@ private:
     QComboBox* _board = nullptr;
     QCheckBox* _bare = nullptr;
     QPushButton* _clear = nullptr;
-    QPlainTextEdit* _view = nullptr;
+    TrafficView* _view = nullptr;
+    // The data of the board filter's current item, or none for "All boards": `_shows` asks for
+    // it once per entry, so it is kept here rather than read from the combo box each time.
+    std::optional<QString> _chosen;
     TrafficLog _log;
 };
 

@@ -20,6 +20,7 @@
 #include "ostravel/gui/window/dialog_answers.h"
 #include "ostravel/gui/window/main_window.h"
 #include "ostravel/gui/window/traffic_monitor.h"
+#include "ostravel/gui/window/traffic_view.h"
 #include "support/fake_board.h"
 #include "support/fake_board_model.h"
 #include "support/fake_sink_ops.h"
@@ -39,7 +40,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -410,15 +410,15 @@ private slots:
         QVERIFY(!monitor->isChecked());
         use_menu(*window, monitor);
         QTRY_VERIFY_WITH_TIMEOUT(window->traffic_monitor() && window->traffic_monitor()->isVisible(), WAIT_MS);
-        auto* view = named<QPlainTextEdit>(window, "trafficView");
+        auto* view = named<gui::TrafficView>(window, "trafficView");
         QVERIFY(view);
         const QString masked = "<redacted:" + QString::number(PASSPHRASE.size()) + ">";
-        QTRY_VERIFY2_WITH_TIMEOUT(view->toPlainText().contains("AT+PBSRCCONF=0,\"CODE\",\"" + masked + "\""),
-                                  qPrintable(view->toPlainText().right(3000)), WAIT_MS);
-        QVERIFY2(view->toPlainText().contains("AT+PBSNKSTART=0A1B2C,\"" + masked + "\""),
-                 qPrintable(view->toPlainText().split('\n').filter("PBSNKSTART").join('\n')));
-        QVERIFY(view->toPlainText().contains("AT+BTDEVNAME="));
-        QVERIFY(!view->toPlainText().contains(PASSPHRASE));
+        QTRY_VERIFY2_WITH_TIMEOUT(view->text().contains("AT+PBSRCCONF=0,\"CODE\",\"" + masked + "\""),
+                                  qPrintable(view->text().right(3000)), WAIT_MS);
+        QVERIFY2(view->text().contains("AT+PBSNKSTART=0A1B2C,\"" + masked + "\""),
+                 qPrintable(view->text().split('\n').filter("PBSNKSTART").join('\n')));
+        QVERIFY(view->text().contains("AT+BTDEVNAME="));
+        QVERIFY(!view->text().contains(PASSPHRASE));
         save_screenshot(window_shot(*window), QStringLiteral("e2e-user-traffic.png"));
 
         QString told;

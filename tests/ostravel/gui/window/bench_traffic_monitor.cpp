@@ -1,15 +1,16 @@
 // GUI-thread cost of the traffic monitor on a tick: one refresh over 16 boards that each
-// recorded 50 lines since the last one (collection alone, and collection with the view's
-// append), appending to a view already at its line limit, and a full rebuild from both full
-// buffers. Prints figures; asserts only what was done, never a time.
+// recorded 50 lines since the last one (collection alone, collection with the view's append, and
+// that with the layout of the view's rows that the event loop would run next), appending to a
+// view already at its line limit, and a full rebuild from both full buffers. Prints figures;
+// asserts only what was done, never a time.
 
 #include "ostravel/gui/window/traffic_monitor.h"
+#include "ostravel/gui/window/traffic_view.h"
 #include "support/bench_report.h"
 #include "traffic_rig.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
-#include <QPlainTextEdit>
 #include <QtTest>
 
 #include <algorithm>
@@ -95,9 +96,22 @@ private slots:
             monitor.refresh(boards.records, boards.statuses);
             ns.push_back(timer.nsecsElapsed());
         }
-        QCOMPARE(monitor.view()->blockCount(), LINE_LIMIT);
+        QCOMPARE(monitor.view()->line_count(), LINE_LIMIT);
         QCOMPARE(monitor.log().polls().size(), size_t(LINE_LIMIT));
         ostravel::test::report_timings(QStringLiteral("refresh, %1 boards x %2 records, shown view").arg(BOARDS).arg(PER_TICK), ns);
+
+        // The same, with the layout of the view's rows that a refresh leaves to the event loop.
+        std::vector<qint64> laid_out;
+        for (int i = 0; i < TICKS; ++i) {
+            boards.tick();
+            timer.start();
+            monitor.refresh(boards.records, boards.statuses);
+            monitor.view()->settle();
+            laid_out.push_back(timer.nsecsElapsed());
+        }
+        QCOMPARE(monitor.view()->line_count(), LINE_LIMIT);
+        ostravel::test::report_timings(
+            QStringLiteral("refresh and layout, %1 boards x %2 records, shown view").arg(BOARDS).arg(PER_TICK), laid_out);
 
         // One board's single new line, appended to the full view.
         std::vector<qint64> one;
@@ -107,7 +121,7 @@ private slots:
             monitor.refresh(boards.records, boards.statuses);
             one.push_back(timer.nsecsElapsed());
         }
-        QCOMPARE(monitor.view()->blockCount(), LINE_LIMIT);
+        QCOMPARE(monitor.view()->line_count(), LINE_LIMIT);
         ostravel::test::report_timings(QStringLiteral("refresh with one new line, full view"), one);
 
         // A filter change rebuilds from both full buffers.

@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <cstddef>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -37,6 +39,15 @@ public:
             add(QStringLiteral("rx"), QStringLiteral("+POLL: %1").arg(_next), true);
     }
     std::vector<at::TranscriptRecord> transcript() const { return {_records.begin(), _records.end()}; }
+    // As a real worker hands it out: the kept records numbered `seq` or later.
+    std::vector<at::TranscriptRecord> transcript_since(qint64 seq) const
+    {
+        if (_records.empty())
+            return {};
+        const auto kept = static_cast<qint64>(_records.size());
+        const qint64 skip = std::clamp<qint64>(seq - _records.front().seq, 0, kept);
+        return {_records.begin() + static_cast<std::ptrdiff_t>(skip), _records.end()};
+    }
 
 private:
     std::deque<at::TranscriptRecord> _records;

@@ -58,6 +58,8 @@ private slots:
                                                    << "22:13:20.499  SN1  " + RX + "  OK";
         QTest::newRow("a hair under a second") << std::nextafter(T + 1.0, 0.0) << "SN1" << "rx" << "OK"
                                                << "22:13:20.999  SN1  " + RX + "  OK";
+        QTest::newRow("the next second") << T + 1.0 << "SN1" << "rx" << "OK" << "22:13:21.000  SN1  " + RX + "  OK";
+        QTest::newRow("back a day") << T - 86400.0 + 0.5 << "SN1" << "rx" << "OK" << "22:13:20.500  SN1  " + RX + "  OK";
         QTest::newRow("carriage return") << T << "SN1" << "drop" << "+LATE: 1\r\n"
                                          << "22:13:20.000  SN1  " + DROP + "  +LATE: 1\\x0d\\x0a";
         QTest::newRow("backslash doubled") << T << "SN1" << "rx" << "a\\x0d" << "22:13:20.000  SN1  " + RX + "  a\\\\x0d";

@@ -4,6 +4,7 @@
 
 #include "ostravel/gui/theme/theme.h"
 #include "ostravel/gui/window/traffic_monitor.h"
+#include "ostravel/gui/window/traffic_view.h"
 #include "ostravel/supervision/supervisor.h"
 #include "support/board_rig.h"
 #include "support/worker_probe.h"
@@ -13,7 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFontDatabase>
-#include <QPlainTextEdit>
+#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -84,8 +85,8 @@ private slots:
         QCOMPARE(monitor.clear_button()->toolTip(),
                  QString::fromUtf8("Empty the console \u2014 every board's lines. The session log keeps them."));
         QCOMPARE(monitor.text(), QString());
-        QVERIFY(monitor.view()->isReadOnly());
-        QCOMPARE(monitor.view()->maximumBlockCount(), 2000);
+        QCOMPARE(monitor.view()->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(monitor.view()->line_count(), 0);
         QCOMPARE(monitor.view()->font(), QFontDatabase::systemFont(QFontDatabase::FixedFont));
     }
 
@@ -153,7 +154,7 @@ private slots:
         const QStringList shown = texts(monitor);
         const int kept = std::min(total, 2000);
         QCOMPARE(shown.size(), kept);
-        QCOMPARE(monitor.view()->document()->blockCount(), kept);
+        QCOMPARE(monitor.view()->line_count(), kept);
         QCOMPARE(shown.first(), QStringLiteral("AT+N%1").arg(total - kept));
         QCOMPARE(shown.last(), QStringLiteral("AT+N%1").arg(total - 1));
     }
@@ -210,7 +211,8 @@ private slots:
         monitor.refresh(records, {});
         QCOMPARE(items(monitor.board_box()), (QStringList{"All boards", "SN1"}));
         QScrollBar* bar = monitor.view()->verticalScrollBar();
-        QVERIFY(bar->maximum() > 100);
+        // The rows are laid out when the event loop comes round.
+        QTRY_VERIFY(bar->maximum() > 100);
         QCOMPARE(bar->value(), bar->maximum());
         if (!at_end)
             bar->setValue(40);
@@ -383,10 +385,22 @@ private slots:
         QCOMPARE(shown.size(), traffic(*worker).size());
     }
 
-    // The monitor in the window's strip, as the dark theme paints it.
+    // The monitor in the window's strip, as each custom theme paints it; a selected line stands
+    // on the accent colour.
+    void looks_right_in_its_strip_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("shot_name");
+        QTest::addColumn<QColor>("sidebar");
+        QTest::newRow("dark") << "mqt" << "traffic_monitor.png" << QColor("#202020");
+        QTest::newRow("light") << "mqt-light" << "traffic_monitor_light.png" << QColor("#e4e7eb");
+    }
     void looks_right_in_its_strip()
     {
-        theme::apply("mqt");
+        QFETCH(QString, theme);
+        QFETCH(QString, shot_name);
+        QFETCH(QColor, sidebar);
+        theme::apply(theme);
         QWidget strip;
         strip.setObjectName("trafficStrip");
         auto* layout = new QVBoxLayout(&strip);
@@ -407,21 +421,26 @@ private slots:
         BoardStatuses named_a = statuses("SN1", "Desk");
         monitor->refresh(WrittenRecords{board("SN1", a), board("SN2", b)}, named_a);
         show(strip, {820, 220});
+        TrafficView* view = monitor->view();
+        view->selectionModel()->select(view->model()->index(3, 0), QItemSelectionModel::Select);
 
         const QImage shot = strip.grab().toImage();
         const QString dir = qEnvironmentVariable("OSTRAVEL_SCREENSHOT_DIR");
         if (!dir.isEmpty())
-            QVERIFY(shot.save(QDir(dir).filePath("traffic_monitor.png")));
+            QVERIFY(shot.save(QDir(dir).filePath(shot_name)));
 
         QCOMPARE(shot.size(), strip.size() * shot.devicePixelRatio());
         QCOMPARE(lines(*monitor).size(), 8);
         QVERIFY(!monitor->text().contains("hunter22"));
-        const QColor sidebar(QStringLiteral("#202020"));
         QCOMPARE(shot.pixelColor(2, 2), sidebar);
         // The view is transparent on the strip: below its last line there is only strip.
         const QPoint low = monitor->view()->mapTo(&strip, QPoint(monitor->view()->width() / 2,
                                                                   monitor->view()->height() - 4));
         QCOMPARE(shot.pixelColor(low * shot.devicePixelRatio()), sidebar);
+        // Past the end of the selected line's text, its row shows the accent.
+        const QRect selected = view->visualRect(view->model()->index(3, 0));
+        const QPoint beside = view->viewport()->mapTo(&strip, QPoint(view->viewport()->width() - 30, selected.center().y()));
+        QCOMPARE(shot.pixelColor(beside * shot.devicePixelRatio()), QColor("#2582fc"));
         QVERIFY(monitor->clear_button()->geometry().right() > monitor->width() - 20);
         theme::apply("native");
     }
