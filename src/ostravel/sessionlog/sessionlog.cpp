@@ -36,12 +36,17 @@ void append_two(QString& out, int value)
 
 }  // namespace
 
+int stamp_millis(double seconds)
+{
+    // The fraction is taken apart from the whole seconds: multiplying the whole reading by 1000
+    // could round a time just under a second up into the next one.
+    return std::clamp(static_cast<int>((seconds - std::floor(seconds)) * 1000.0), 0, 999);
+}
+
 QString time_stamp(double seconds)
 {
     const double whole = std::floor(seconds);
-    // The fraction is taken apart from the whole seconds: multiplying the whole reading by 1000
-    // could round a time just under a second up into the next one.
-    const int ms = std::clamp(static_cast<int>((seconds - whole) * 1000.0), 0, 999);
+    const int ms = stamp_millis(seconds);
     const std::tm tm = local_time(static_cast<qint64>(whole));
     QString out;
     out.reserve(12);

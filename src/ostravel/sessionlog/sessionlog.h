@@ -40,6 +40,8 @@ double system_wall_clock();
 // view show it. The milliseconds are cut from the reading's fraction, never rounded up into the
 // next second.
 QString time_stamp(double seconds);
+// The milliseconds time_stamp shows for a reading: 0 to 999, cut from its fraction.
+int stamp_millis(double seconds);
 
 class SessionLog
 {

@@ -102,8 +102,7 @@ QString format_line(double when, const QString& board, const QString& direction,
 {
     const double whole = std::floor(when);
     const QString& clock = clock_part(whole);
-    // The milliseconds by time_stamp's own rule: cut from the fraction, never rounded up.
-    const int ms = std::clamp(static_cast<int>((when - whole) * 1000.0), 0, 999);
+    const int ms = stamp_millis(when);
     const QString name = shown_text(board);
     const QString& sign = mark(direction);
     const QString shown = line_text(text);

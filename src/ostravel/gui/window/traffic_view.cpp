@@ -134,9 +134,8 @@ private:
 TrafficView::TrafficView(QWidget* parent) : QListView(parent)
 {
     _lines = new TrafficLines(this);
-    _delegate = new LineDelegate(_lines, this);
     setModel(_lines);
-    setItemDelegate(_delegate);
+    setItemDelegate(new LineDelegate(_lines, this));
     setUniformItemSizes(true);
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -194,19 +193,7 @@ void TrafficView::clear() { replace({}); }
 QString TrafficView::text() const
 {
     const std::deque<QString>& lines = _lines->lines();
-    qsizetype size = 0;
-    for (const QString& line : lines)
-        size += line.size() + 1;
-    QString out;
-    out.reserve(size);
-    bool first = true;
-    for (const QString& line : lines) {
-        if (!first)
-            out += QLatin1Char('\n');
-        out += line;
-        first = false;
-    }
-    return out;
+    return QStringList(lines.begin(), lines.end()).join(QLatin1Char('\n'));
 }
 
 int TrafficView::line_count() const { return _lines->rowCount(); }

@@ -27,7 +27,6 @@ class QKeyEvent;
 
 namespace ostravel::gui {
 
-class LineDelegate;
 class TrafficLines;
 
 class TrafficView : public QListView
@@ -67,7 +66,6 @@ private:
     Place _place() const;
 
     TrafficLines* _lines = nullptr;
-    LineDelegate* _delegate = nullptr;
     // Set by append() until the layout it asked for has run.
     std::optional<Place> _pending;
 };
