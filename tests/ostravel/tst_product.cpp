@@ -1,4 +1,5 @@
 #include "ostravel/product.h"
+#include "ostravel/versions.h"
 #include "support/metatypes.h"
 
 #include <QDir>
@@ -320,6 +321,19 @@ private slots:
                      env.installed_version);
         }
         QCOMPARE(ostravel::product::product_version(), env.installed_version);
+    }
+
+    // The About dialog pairs the tool with the firmware of its release number, so that number
+    // must be the firmware the tool is validated against, whichever version source is read.
+    void release_number_is_the_validated_firmware()
+    {
+        const auto& v = ostravel::versions::VALIDATED_FIRMWARE;
+        const QString validated = QStringLiteral("%1.%2.%3").arg(v.major).arg(v.minor).arg(v.patch);
+        const Environment env = running_environment();
+        QCOMPARE(ostravel::product::release_number(env.installed_version), Text(validated));
+        QCOMPARE(ostravel::product::release_number(ostravel::product::product_version()), Text(validated));
+        QCOMPARE(firmware_pairing(ostravel::product::product_version()),
+                 Text("for Ostravel firmware " + validated + " and earlier"));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "ostravel/gui/window/about.h"
 
 #include "ostravel/gui/theme/theme.h"
+#include "ostravel/versions.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -201,6 +202,20 @@ private slots:
         QLabel* name = dialog.findChildren<QLabel*>().first();
         QVERIFY(name->font().bold());
         QCOMPARE(name->font().pointSize(), QLabel().font().pointSize() + 4);
+    }
+
+    // This build's own dialog pairs the tool with the firmware it is validated against.
+    void this_builds_version_line()
+    {
+        const auto& v = ostravel::versions::VALIDATED_FIRMWARE;
+        const QString release = QStringLiteral("%1.%2.%3").arg(v.major).arg(v.minor).arg(v.patch);
+        const QRegularExpression expected("\\AVersion " + QRegularExpression::escape(release) + "(?:"
+                                          + ostravel::product::BUILD_SUFFIX + ")?, for Ostravel firmware "
+                                          + QRegularExpression::escape(release) + " and earlier\\z");
+        AboutDialog dialog(nullptr, {}, ostravel::product::running_environment());
+        const QList<QLabel*> labels = dialog.findChildren<QLabel*>();
+        QCOMPARE(labels.size(), 3);
+        QVERIFY2(expected.match(labels[1]->text()).hasMatch(), qPrintable(labels[1]->text()));
     }
 
     void notices_button_uses_the_dialogs_opener()
