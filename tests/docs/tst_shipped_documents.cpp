@@ -1,12 +1,24 @@
+#include "ostravel/control/board_ops.h"
+#include "ostravel/control/explore.h"
+#include "ostravel/control/scan.h"
+#include "ostravel/control/sink_ops.h"
+#include "ostravel/control/source_start.h"
 #include "ostravel/product.h"
+#include "ostravel/status/queries.h"
+#include "ostravel/status/record.h"
 #include "ostravel/strings.h"
+#include "support/command_forms.h"
+#include "support/status_fixtures.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <map>
 #include <optional>
+#include <set>
 
 using namespace ostravel;
 
@@ -37,6 +49,94 @@ QString poppler(const QString& tool, const QStringList& arguments)
 QString flattened(const QString& text)
 {
     return text.simplified();
+}
+
+QString read_text(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+// Each head of an AT command that the program's sources write in a string literal, with the
+// first file that writes it.
+std::map<QString, QString> command_heads_in_sources(const QString& root)
+{
+    std::map<QString, QString> heads;
+    QDirIterator files(root + "/src", {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        for (const QString& literal : test::string_literals(read_text(path))) {
+            const QString head = test::command_head(literal);
+            if (!head.isEmpty())
+                heads.emplace(head, QDir(root).relativeFilePath(path));
+        }
+    }
+    return heads;
+}
+
+// The commands the builders make from values that reach every form they have: the status
+// poller's queries, and the steps of every operation as the runner first builds them.
+QStringList built_commands()
+{
+    QStringList out{broadcast_state(0),     broadcast_name(0),         subgroups_read(0),
+                    subgroup_lang(0, 1),    subgroup_channel(0, 1),    subgroup_name(0, 1),
+                    subgroup_streams(0, 1), stream_location(0, 1, 0),  preset_read(0),
+                    code_read(0),           identifier_read(0)};
+    for (const QLatin1StringView fixed : {BROADCAST_STATE, BROADCAST_NAME, INPUT_SOURCE, INPUT_LIST, DEVICE_NAME,
+                                          INSTANCE_RANGE, USB_ID, SINK_STATE, SINK_LOCATION, SINK_LANGUAGE})
+        out << QString(fixed);
+    const auto steps_of = [&out](const Operation& operation) {
+        OpState state = operation.state;
+        if (!state.contains("instance"))
+            state.set("instance", 0);
+        for (const Step& step : operation.steps)
+            out << step.command(state);
+    };
+    for (const OperationPtr& operation : {stop_broadcast(), reboot(), factory_reset(), save_configuration(),
+                                          make_source(0), set_input_source(1), set_usb_id(0x1915, 0x530a),
+                                          set_board_name("Hall a")})
+        steps_of(*operation);
+
+    SourceConfig dual("Hall a");
+    dual.split = true;
+    dual.preset = 3;
+    dual.encrypted = true;
+    dual.code = "secret12";
+    dual.identifier = "abc";
+    dual.languages = {"eng", "ara"};
+    dual.names = {"Main hall", "Side room"};
+    SourceConfig stereo = dual;
+    stereo.split = false;
+    stereo.encrypted = false;
+    BoardStatus idle, streaming, idle_split;
+    test::read_through(idle);
+    test::read_through(streaming);
+    streaming.broadcast_number = STREAMING_NUMBER;
+    test::split_read_through(idle_split);
+    for (const SourceConfig& config : {dual, stereo}) {
+        for (const BoardStatus* status : {&idle, &streaming, &idle_split})
+            steps_of(*start_source(config, 0, *status, QString("1.3.0")));
+    }
+
+    const Broadcast hall("Hall a", "1A2B3C", true, QString("C0:11:22:33:44:55"), QString("1"), QString("0"));
+    SinkConfig picked(hall);
+    picked.location = 1;
+    picked.language = "eng";
+    picked.code = "secret pass";
+    SinkConfig typed(std::nullopt);
+    typed.name = "Hall";
+    typed.exact = true;
+    typed.code = "secret pass";
+    for (const char* firmware : {"1.3.0", "1.2.1"}) {
+        for (const SinkConfig& config : {picked, typed})
+            steps_of(start_sink(config, 0, nullptr, QString(firmware)));
+    }
+    steps_of(stop_sink());
+    steps_of(scan_for_broadcasts());
+    steps_of(explore_broadcast(hall));
+    return out;
 }
 
 }  // namespace
@@ -79,6 +179,47 @@ private slots:
                                                   QRegularExpression::MultilineOption)),
                  qPrintable(info));
         QVERIFY(info.contains(QRegularExpression("^Pages: +[2-9]", QRegularExpression::MultilineOption)));
+    }
+
+    // The AT command document describes every command the program can send: each command
+    // head its sources write, and the form of every command its builders make. A head that takes
+    // fields must be among the built commands, so that no form of a new command goes unchecked.
+    void every_command_sent_is_described()
+    {
+        const std::optional<QString> root = product::running_environment().source_root;
+        if (!root)
+            QSKIP("an installed build has no source tree to read");
+        const std::set<QString> described = test::documented_forms(read_text(*root + "/docs/at-commands.md"));
+        std::set<QString> described_heads;
+        for (const QString& form : described)
+            described_heads.insert(test::head_of(form));
+        const std::map<QString, QString> heads = command_heads_in_sources(*root);
+        for (const char* known : {"ATE0", "ATE1", "AT+CGMR", "AT+PBSRCCONF=", "AT+DFU"})
+            QVERIFY2(heads.count(known), known);
+
+        QStringList missing;
+        std::set<QString> built_heads;
+        for (const QString& command : built_commands()) {
+            const QString form = test::command_form(command);
+            built_heads.insert(test::head_of(form));
+            if (!described.count(form))
+                missing << form + " (sent as " + command + ")";
+        }
+        for (const auto& [head, file] : heads) {
+            if (!(head.endsWith('=') ? described_heads.count(head) : described.count(head)))
+                missing << head + " (written in " + file + ")";
+            else if (head.endsWith('=') && !built_heads.count(head))
+                QFAIL(qPrintable(head + " (written in " + file + ") is built nowhere in this test: add its builder"));
+        }
+        missing.removeDuplicates();
+        QVERIFY2(missing.isEmpty(), qPrintable("not in docs/at-commands.md: " + missing.join("; ")));
+
+        // The shipped document is made from that source, and holds every head as well.
+        const std::optional<QString> pdf = product::at_spec_path(product::running_environment());
+        QVERIFY(pdf);
+        const QString shipped = flattened(poppler("pdftotext", {"-enc", "UTF-8", *pdf, "-"}));
+        for (const auto& [head, file] : heads)
+            QVERIFY2(shipped.contains(head), qPrintable(head + " is not in the shipped document"));
     }
 
     void notices_name_every_part_with_its_licence()
