@@ -51,8 +51,9 @@ ConfigDialog::ConfigDialog(const QString& key, QWidget* parent) : QDialog(parent
 
     _code = new QLineEdit;
     _code->setObjectName(QStringLiteral("passphraseField"));
-    // The board's passphrase is loaded into this field: it is edited, never shown.
-    _code->setEchoMode(QLineEdit::Password);
+    // Shown as typed: the user loads the board's passphrase here to read it back or pass it on,
+    // and on older firmware a typo in its one accepted length shows only as a sink that never
+    // plays. Where it must not appear (record, traffic, outcomes, status) it is redacted.
     _code->setFixedWidth(220);
     _code->setPlaceholderText(strings::fill(text(strings::PASSPHRASE_PLACEHOLDER),
                                             {{QStringLiteral("rule"), versions::passphrase_length_hint(std::nullopt)}}));
