@@ -118,6 +118,17 @@ ConfigDialog::ConfigDialog(const QString& key, QWidget* parent) : QDialog(parent
     _apply_rows();
 }
 
+int row_holding(const QComboBox* selector, qint64 number)
+{
+    for (int row = 0; row < selector->count(); ++row) {
+        bool numeric = false;
+        const qlonglong held = selector->itemData(row).toLongLong(&numeric);
+        if (numeric && held == number)
+            return row;
+    }
+    return -1;
+}
+
 QString ConfigDialog::code_note_text() const
 {
     return _code_note->isHidden() ? QString() : _code_note->toolTip();
