@@ -51,8 +51,9 @@ ConfigDialog::ConfigDialog(const QString& key, QWidget* parent) : QDialog(parent
 
     _code = new QLineEdit;
     _code->setObjectName(QStringLiteral("passphraseField"));
-    // The board's passphrase is loaded into this field: it is edited, never shown.
-    _code->setEchoMode(QLineEdit::Password);
+    // Shown as typed: the user loads the board's passphrase here to read it back or pass it on,
+    // and on older firmware a typo in its one accepted length shows only as a sink that never
+    // plays. Where it must not appear (record, traffic, outcomes, status) it is redacted.
     _code->setFixedWidth(220);
     _code->setPlaceholderText(strings::fill(text(strings::PASSPHRASE_PLACEHOLDER),
                                             {{QStringLiteral("rule"), versions::passphrase_length_hint(std::nullopt)}}));
@@ -115,6 +116,17 @@ ConfigDialog::ConfigDialog(const QString& key, QWidget* parent) : QDialog(parent
     setMinimumWidth(420);
 
     _apply_rows();
+}
+
+int row_holding(const QComboBox* selector, qint64 number)
+{
+    for (int row = 0; row < selector->count(); ++row) {
+        bool numeric = false;
+        const qlonglong held = selector->itemData(row).toLongLong(&numeric);
+        if (numeric && held == number)
+            return row;
+    }
+    return -1;
 }
 
 QString ConfigDialog::code_note_text() const

@@ -78,6 +78,10 @@ FormBoard form_board(const Record& record, const BoardStatus* status, const Oper
             runner.control_refusal(board_link(record.key, to_text(record.state), record.worker), status)};
 }
 
+// The row of `selector` whose item data is `number`, or -1. The board's numbers are 64-bit and
+// are compared as such: cut to `int`, 2^32 + 2 would select the item of 2.
+int row_holding(const QComboBox* selector, qint64 number);
+
 class ConfigDialog : public QDialog
 {
     Q_OBJECT
@@ -124,7 +128,9 @@ public:
     // "Subgroup 1 (left audio input)": the side the board reports for the subgroup while its
     // subgroup count fits the layout the form shows, else the side the layout implies.
     static QString _caption(int subgroup, const BoardStatus* status, bool split);
-    void _show_stream(int subgroup, const BoardStatus* status, bool split);
+    // `names_asked`: whether the poller asks this board for stream names at all; it does not on
+    // firmware that predates them, and an empty field then says so better than "Reading…".
+    void _show_stream(int subgroup, const BoardStatus* status, bool split, bool names_asked = true);
 
     // `split`: the layout chosen in the panel (true two subgroups, false one), absent while none.
     void update_from(const FormBoard& board, const BoardStatus* status, bool locked = false,
@@ -164,6 +170,11 @@ private:
     };
     static Gates _gates_for(const versions::Firmware& firmware);
 
+    // Whether the user is in `field`. While the fields are editable, the one with the keyboard
+    // focus; while they are not, the one that had it when they stopped being editable (the focus
+    // itself has moved on, and may pass through other fields as they are disabled).
+    bool _busy(const QLineEdit* field) const;
+    QLineEdit* _focused_field() const;
     void _show_presets(const Gates& gates);
     void _load_values(const BoardStatus& status);
     void _offer_subgroups(const BoardStatus* status, std::optional<bool> split);
@@ -172,6 +183,10 @@ private:
     gui::FirmwareMemo<Gates> _gates;
     LoadMemory _loaded;
     bool _locked = false;
+    bool _editable = true;  // as the last refresh decided
+    // Disabling a field takes the keyboard focus from it, so the field the user was typing in
+    // when the fields stopped being editable is remembered here until they are editable again.
+    QLineEdit* _spared = nullptr;
     QComboBox* _preset = nullptr;
     QCheckBox* _encrypted = nullptr;
     QLineEdit* _code = nullptr;

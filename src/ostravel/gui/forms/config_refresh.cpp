@@ -105,6 +105,12 @@ void ConfigDialog::update_from(const FormBoard& board, const BoardStatus* status
     const Gates& gates = _gates.get(board.firmware, &ConfigDialog::_gates_for);
     _locked = locked;
     const bool editable = !board.refusal && !_locked;
+    // Before any field is disabled: that takes the focus away, and with it the user's edit.
+    if (editable)
+        _spared = nullptr;
+    else if (_editable)
+        _spared = _focused_field();
+    _editable = editable;
 
     _identifier->setEnabled(editable && !gates.id_floored);
     set_tip(_identifier, gates.id_tip);
@@ -125,10 +131,24 @@ void ConfigDialog::update_from(const FormBoard& board, const BoardStatus* status
     _offer_subgroups(status, split);
     const bool shown_split = _offered.size() == 2;
     for (int subgroup : _offered)
-        _show_stream(subgroup, status, shown_split);
+        _show_stream(subgroup, status, shown_split, !gates.names_floored);
 
     _show_encryption(gates, status, editable);
     _apply_rows();
+}
+
+bool ConfigDialog::_busy(const QLineEdit* field) const
+{
+    return _editable ? field->hasFocus() : field == _spared;
+}
+
+QLineEdit* ConfigDialog::_focused_field() const
+{
+    for (QLineEdit* field : {_code, _identifier, _languages[0], _languages[1], _names[0], _names[1]}) {
+        if (field->hasFocus())
+            return field;
+    }
+    return nullptr;
 }
 
 void ConfigDialog::_show_presets(const Gates& gates)
@@ -151,7 +171,7 @@ void ConfigDialog::_load_values(const BoardStatus& status)
     const std::optional<qint64> current =
         selected.isValid() ? std::optional<qint64>(selected.toLongLong()) : std::nullopt;
     _load<qint64>(QStringLiteral("preset"), polled, current,
-                  [this](qint64 number) { _preset->setCurrentIndex(_preset->findData(int(number))); },
+                  [this](qint64 number) { _preset->setCurrentIndex(row_holding(_preset, number)); },
                   _preset->view()->isVisible());
 
     _load<bool>(QStringLiteral("encrypted"), status.encrypted, std::optional<bool>(_encrypted->isChecked()),
@@ -163,7 +183,7 @@ void ConfigDialog::_load_values(const BoardStatus& status)
     else if (status.encrypted == true && _understood(&status.code) && !status.code.placeholder)
         code = status.code.text;
     _load<QString>(QStringLiteral("code"), code, std::optional<QString>(_code->text()),
-                   [this](const QString& value) { _code->setText(value); }, _code->hasFocus());
+                   [this](const QString& value) { _code->setText(value); }, _busy(_code));
 
     set_placeholder(_identifier, _placeholder(&status.identifier));
     const Reading& id = status.identifier;
@@ -171,7 +191,7 @@ void ConfigDialog::_load_values(const BoardStatus& status)
     if (id.text && !id.text->isEmpty() && !id.unrecognised && !id.placeholder)
         identifier = id.text;
     _load<QString>(QStringLiteral("identifier"), identifier, trimmed_text(_identifier),
-                   [this](const QString& value) { _identifier->setText(value); }, _identifier->hasFocus());
+                   [this](const QString& value) { _identifier->setText(value); }, _busy(_identifier));
 }
 
 void ConfigDialog::_offer_subgroups(const BoardStatus* status, std::optional<bool> split)
@@ -187,7 +207,7 @@ void ConfigDialog::_offer_subgroups(const BoardStatus* status, std::optional<boo
     }
 }
 
-void ConfigDialog::_show_stream(int subgroup, const BoardStatus* status, bool split)
+void ConfigDialog::_show_stream(int subgroup, const BoardStatus* status, bool split, bool names_asked)
 {
     const StreamStatus* entry = stream_entry(status, subgroup);
     const QString caption = _caption(subgroup, status, split);
@@ -201,15 +221,19 @@ void ConfigDialog::_show_stream(int subgroup, const BoardStatus* status, bool sp
         QLineEdit* field;
         const Reading* reading;
         QString key;
+        bool asked;
     } rows[] = {
-        {_languages[subgroup], entry ? &entry->lang : nullptr, language_key(subgroup)},
-        {_names[subgroup], entry ? &entry->name : nullptr, name_key(subgroup)},
+        {_languages[subgroup], entry ? &entry->lang : nullptr, language_key(subgroup), true},
+        {_names[subgroup], entry ? &entry->name : nullptr, name_key(subgroup), names_asked},
     };
     for (const auto& row : rows) {
-        set_placeholder(row.field, !row.reading && missing ? QString() : _placeholder(row.reading));
+        // Nothing is being read for a field the board is never asked about: no "Reading…".
+        const bool unread = !row.reading || (!row.reading->text && !row.reading->error);
+        const bool empty = (!row.reading && missing) || (unread && !row.asked);
+        set_placeholder(row.field, empty ? QString() : _placeholder(row.reading));
         QLineEdit* field = row.field;
         _load<QString>(row.key, _text_value(row.reading), trimmed_text(field),
-                       [field](const QString& value) { field->setText(value); }, field->hasFocus());
+                       [field](const QString& value) { field->setText(value); }, _busy(field));
     }
 }
 

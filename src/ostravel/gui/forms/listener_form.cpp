@@ -91,17 +91,34 @@ void ListenerForm::update_from(const FormBoard& board, const BoardStatus* status
     const Gates& gates = _gates.get(board.firmware, &ListenerForm::_gates_for);
     const bool floored = gates.floored;
     const bool editable = !board.refusal && !_locked && !floored;
+    // Before the fields are disabled, which takes the focus and with it the user's edit away.
+    if (editable || _editable)
+        _language_spared = !editable && _language->hasFocus();
+    _editable = editable;
     _side->setEnabled(editable);
     _language->setEnabled(editable);
     set_tip(_side, gates.side_tip);
     set_tip(_language, gates.language_tip);
+    // The poller never asks firmware below the floor for the side or the language: nothing is
+    // being read, so the fields show no "Reading…" and the tooltips say why they are empty. Once
+    // an update lifts the board past the floor, they read again.
+    const QString unread = floored ? QString() : text(UNREAD_LABEL);
+    // A blank rather than an empty placeholder: Qt makes the first item ("Any") current when a
+    // selector with none current loses its placeholder.
+    const QString side_unread = floored ? QStringLiteral(" ") : unread;
+    if (_side->placeholderText() != side_unread)
+        _side->setPlaceholderText(side_unread);
+    if (floored || (!status && _language->placeholderText().isEmpty())) {
+        if (_language->placeholderText() != unread)
+            _language->setPlaceholderText(unread);
+    }
     if (!status || floored)
         return;
 
     const std::optional<qint64> side =
         status->sink_location.unrecognised ? std::nullopt : status->sink_location_value;
     _load<qint64>(QStringLiteral("side"), side, _current_side(),
-                  [this](qint64 number) { _side->setCurrentIndex(_side->findData(int(number))); },
+                  [this](qint64 number) { _side->setCurrentIndex(row_holding(_side, number)); },
                   _side->view()->isVisible());
 
     const Reading& reading = status->sink_language;
@@ -118,7 +135,8 @@ void ListenerForm::update_from(const FormBoard& board, const BoardStatus* status
     if (_language->placeholderText() != placeholder)
         _language->setPlaceholderText(placeholder);
     _load<QString>(QStringLiteral("language"), language, std::optional<QString>(_language->text().trimmed()),
-                   [this](const QString& value) { _language->setText(value); }, _language->hasFocus());
+                   [this](const QString& value) { _language->setText(value); },
+                   editable ? _language->hasFocus() : _language_spared);
 }
 
 ListenerSettings ListenerForm::settings() const

@@ -94,6 +94,10 @@ private:
     gui::FirmwareMemo<Gates> _gates;
     LoadMemory _loaded;
     bool _locked = false;
+    // Whether the user was typing in the language field when the fields stopped being editable
+    // (disabling takes the focus away); their text stays until the fields are editable again.
+    bool _language_spared = false;
+    bool _editable = true;  // as the last refresh decided
     QComboBox* _side = nullptr;
     QLineEdit* _language = nullptr;
     QFormLayout* _form = nullptr;

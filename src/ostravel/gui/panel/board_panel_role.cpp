@@ -96,7 +96,7 @@ void BoardPanel::_make_role_widgets()
     connect(_exact, &QCheckBox::clicked, this, [this] { _user_chose(); });
     _sink_code_caption = new QLabel(text(strings::SINK_PASSPHRASE_LABEL));
     _sink_code = new QLineEdit;
-    _sink_code->setEchoMode(QLineEdit::Password);
+    // Shown as typed, like the Source form's: the user copies it from whoever runs the broadcast.
     _sink_code->setFixedWidth(220);
     connect(_sink_code, &QLineEdit::textChanged, this, [this] { _revalidate(); });
 

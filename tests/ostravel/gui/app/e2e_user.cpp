@@ -239,8 +239,8 @@ private slots:
         QVERIFY(encrypted->isChecked());
         auto* code = named<QLineEdit>(form, "passphraseField");
         QTRY_VERIFY_WITH_TIMEOUT(code->isEnabled(), 5000);
-        QCOMPARE(code->echoMode(), QLineEdit::Password);
         retype(code, PASSPHRASE);
+        QCOMPARE(code->displayText(), PASSPHRASE);
         auto* start = named<QPushButton>(panel, "startButton");
         QTRY_VERIFY2_WITH_TIMEOUT(start->isEnabled(), qPrintable(start->toolTip()), WAIT_MS);
         QTest::mouseClick(start, Qt::LeftButton);

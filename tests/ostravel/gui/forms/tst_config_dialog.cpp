@@ -73,8 +73,7 @@ private slots:
         QVERIFY(!form.code_field()->isEnabled());
         QCOMPARE(form.code_field()->placeholderText(), QString("Passphrase (exactly 16 characters)"));
         QCOMPARE(form.code_field()->width(), 220);
-        // The passphrase the board reports is loaded here: it is never shown.
-        QCOMPARE(form.code_field()->echoMode(), QLineEdit::Password);
+        QCOMPARE(form.code_field()->echoMode(), QLineEdit::Normal);
         QCOMPARE(form.identifier_field()->maxLength(), 6);
         QCOMPARE(form.identifier_field()->width(), 100);
         QCOMPARE(form.identifier_field()->placeholderText(), UNREAD);
@@ -153,6 +152,25 @@ private slots:
         form.encrypted_box()->setChecked(true);
         QVERIFY(!form.code_field()->isEnabled());
         QCOMPARE(edited.count(), 5);
+    }
+
+    // The user reads a loaded passphrase back and checks one typed to an exact length: the field
+    // shows what it holds.
+    void the_passphrase_shows_as_typed_and_as_loaded()
+    {
+        ConfigDialog form("k");
+        form.encrypted_box()->setChecked(true);
+        QTest::keyClicks(form.code_field(), "Hall 2 code!");
+        QCOMPARE(form.code_field()->displayText(), QString("Hall 2 code!"));
+
+        BoardStatus status;
+        fixtures::read_through(status);
+        status.encrypted = true;
+        status.code = fixtures::value("0123456789abcdef");
+        ConfigDialog loaded("k");
+        loaded.update_from(ready_board(), &status);
+        QCOMPARE(loaded.code_field()->text(), QString("0123456789abcdef"));
+        QCOMPARE(loaded.code_field()->displayText(), QString("0123456789abcdef"));
     }
 
     void fields_refuse_text_past_their_limits()

@@ -32,6 +32,8 @@ Q_DECLARE_METATYPE(std::vector<int>)
 namespace {
 
 const QString PASSPHRASE = QStringLiteral("s3cr3t!!");  // 8 characters
+const QString UNREAD = QString::fromUtf8("Reading\u2026");
+const QString REFUSED = QString::fromUtf8("Reading\u2026  \u26a0 last read failed: refused");
 
 FormBoard board(const std::optional<QString>& firmware, const std::optional<QString>& refusal = std::nullopt)
 {
@@ -379,6 +381,150 @@ private slots:
             QCOMPARE(form.name_field(0)->text(), QString());
             QCOMPARE(form.name_field(0)->placeholderText(), QString("not set"));
         }
+    }
+
+    // The board's numbers are 64-bit: one that no item holds selects nothing, however it would
+    // read cut to 32 bits.
+    void a_preset_no_item_holds_selects_nothing_data()
+    {
+        QTest::addColumn<qint64>("number");
+        QTest::addColumn<int>("row");  // -1: none, and the placeholder shows
+        const qint64 wrap = qint64(1) << 32;
+        QTest::newRow("2") << qint64(2) << 2;
+        QTest::newRow("5") << qint64(5) << 5;
+        QTest::newRow("0") << qint64(0) << 0;
+        QTest::newRow("6") << qint64(6) << -1;
+        QTest::newRow("2^32 + 2") << wrap + 2 << -1;
+        QTest::newRow("2^32") << wrap << -1;
+        QTest::newRow("-1") << qint64(-1) << -1;
+        QTest::newRow("-2^32 + 2") << -wrap + 2 << -1;
+    }
+    void a_preset_no_item_holds_selects_nothing()
+    {
+        QFETCH(qint64, number);
+        QFETCH(int, row);
+        ConfigDialog form("k");
+        BoardStatus status = stereo_board();
+        form.update_from(board("1.3.0"), &status);
+        QCOMPARE(form.preset_selector()->currentIndex(), 3);
+
+        status.preset = fixtures::value(QString::number(number));
+        status.preset_value = number;
+        for (int refresh = 0; refresh < 2; ++refresh) {
+            form.update_from(board("1.3.0"), &status);
+            QCOMPARE(form.preset_selector()->currentIndex(), row);
+            QCOMPARE(form.settings().preset, row < 0 ? std::optional<int>() : std::optional<int>(row));
+        }
+        if (row < 0)
+            QCOMPARE(form.preset_selector()->currentText(), QString());
+    }
+
+    // Locking disables the fields, which takes the keyboard focus away; the field the user was
+    // typing in keeps the text typed for as long as the lock lasts, while the others show the
+    // board's values again.
+    void the_field_being_typed_in_keeps_its_text_through_a_lock_data()
+    {
+        QTest::addColumn<QString>("field");
+        for (const char* field : {"identifier", "code", "lang0", "name0"})
+            QTest::newRow(field) << QString(field);
+    }
+    void the_field_being_typed_in_keeps_its_text_through_a_lock()
+    {
+        QFETCH(QString, field);
+        QWidget host;
+        auto* form = new ConfigDialog("k", &host);
+        form->setWindowFlags(Qt::Widget);
+        (new QVBoxLayout(&host))->addWidget(form);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+
+        BoardStatus status = stereo_board();
+        status.encrypted = true;
+        status.code = fixtures::value(PASSPHRASE);
+        form->update_from(board("1.3.0"), &status);
+        QLineEdit* typed = field == "identifier" ? form->identifier_field()
+                           : field == "code"     ? form->code_field()
+                           : field == "lang0"    ? form->language_field(0)
+                                                 : form->name_field(0);
+        QLineEdit* other = field == "identifier" ? form->name_field(0) : form->identifier_field();
+        const QString board_value = typed->text();
+        const QString other_value = other->text();
+        QVERIFY(!board_value.isEmpty() && !other_value.isEmpty());
+
+        other->setText("ABD");
+        typed->setFocus();
+        QTRY_VERIFY(typed->hasFocus());
+        typed->selectAll();
+        QTest::keyClicks(typed, "ABC");
+        QCOMPARE(typed->text(), QString("ABC"));
+
+        for (int refresh = 0; refresh < 2; ++refresh) {
+            form->update_from(board("1.3.0"), &status, true);
+            QVERIFY(!typed->isEnabled());
+            QCOMPARE(typed->text(), QString("ABC"));
+            QCOMPARE(other->text(), other_value);
+        }
+        // Unlocked, the board still reporting what it did: the user's text stays.
+        form->update_from(board("1.3.0"), &status);
+        QVERIFY(typed->isEnabled());
+        QCOMPARE(typed->text(), QString("ABC"));
+        // Locked again without the user in the field, the board's value comes back.
+        form->update_from(board("1.3.0"), &status, true);
+        QCOMPARE(typed->text(), board_value);
+    }
+
+    // A reading the board is never asked for, because its firmware predates it, shows an empty
+    // field; one asked and not answered yet reads "Reading…"; one refused shows the refusal.
+    void placeholders_over_the_floors_data()
+    {
+        QTest::addColumn<QString>("firmware");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("reading");  // "unread" or "refused"
+        QTest::addColumn<QString>("placeholder");
+        const QString unread = UNREAD;
+        const QString refused = REFUSED;
+        // Stream names are asked from 1.2.2 on.
+        QTest::newRow("name, 1.2.1, never asked") << "1.2.1" << "name" << "unread" << "";
+        QTest::newRow("name, 1.0.9, never asked") << "1.0.9" << "name" << "unread" << "";
+        QTest::newRow("name, 1.2.2, pending") << "1.2.2" << "name" << "unread" << unread;
+        QTest::newRow("name, 1.3.0, refused") << "1.3.0" << "name" << "refused" << refused;
+        // Languages and the identifier are asked of every board, and refused below their floors.
+        QTest::newRow("language, 1.0.9, pending") << "1.0.9" << "language" << "unread" << unread;
+        QTest::newRow("language, 1.0.9, refused") << "1.0.9" << "language" << "refused" << refused;
+        QTest::newRow("language, 1.2.1, pending") << "1.2.1" << "language" << "unread" << unread;
+        QTest::newRow("identifier, 1.1.0, pending") << "1.1.0" << "identifier" << "unread" << unread;
+        QTest::newRow("identifier, 1.1.0, refused") << "1.1.0" << "identifier" << "refused" << refused;
+    }
+    void placeholders_over_the_floors()
+    {
+        QFETCH(QString, firmware);
+        QFETCH(QString, field);
+        QFETCH(QString, reading);
+        QFETCH(QString, placeholder);
+        BoardStatus status;
+        status.subgroups = fixtures::value("1");
+        status.subgroup_count = 1;
+        const ostravel::Reading read =
+            reading == "refused" ? fixtures::failed(ostravel::Reading()) : ostravel::Reading();
+        if (field == "identifier")
+            status.identifier = read;
+        else
+            (field == "name" ? status.streams[0].name : status.streams[0].lang) = read;
+
+        ConfigDialog form("k");
+        for (int refresh = 0; refresh < 2; ++refresh)
+            form.update_from(board(firmware), &status);
+        QLineEdit* shown = field == "identifier" ? form.identifier_field()
+                           : field == "name"     ? form.name_field(0)
+                                                 : form.language_field(0);
+        QCOMPARE(shown->placeholderText(), placeholder);
+        QCOMPARE(shown->text(), QString());
+        // An empty field below the floor keeps the floor's tooltip.
+        if (placeholder.isEmpty())
+            QCOMPARE(shown->toolTip(), unavailable("a stream name needs firmware 1.3, and this board reports " + firmware));
+        // Once an update lifts the board past the floor, the field reads again.
+        form.update_from(board("1.3.0"), &status);
+        QCOMPARE(shown->placeholderText(), reading == "refused" ? REFUSED : UNREAD);
     }
 
     void a_busy_field_is_left_alone()

@@ -203,6 +203,117 @@ private slots:
         QCOMPARE(form.side_selector()->currentIndex(), 1);
     }
 
+    // The board's numbers are 64-bit: one that no item holds selects nothing, however it would
+    // read cut to 32 bits.
+    void a_side_no_item_holds_selects_nothing_data()
+    {
+        QTest::addColumn<qint64>("number");
+        QTest::addColumn<int>("row");  // -1: none, and the placeholder shows
+        const qint64 wrap = qint64(1) << 32;
+        QTest::newRow("0, Any") << qint64(0) << 0;
+        QTest::newRow("1, Left") << qint64(1) << 1;
+        QTest::newRow("3") << qint64(3) << -1;
+        QTest::newRow("2^32 + 1") << wrap + 1 << -1;
+        QTest::newRow("2^32") << wrap << -1;
+        QTest::newRow("-1") << qint64(-1) << -1;
+        QTest::newRow("-2^32 + 1") << -wrap + 1 << -1;
+    }
+    void a_side_no_item_holds_selects_nothing()
+    {
+        QFETCH(qint64, number);
+        QFETCH(int, row);
+        ListenerForm form("k");
+        BoardStatus status = sink_read(2, "eng");
+        form.update_from(ready(), &status);
+        QCOMPARE(form.side_selector()->currentIndex(), 2);
+
+        status = sink_read(number, "eng");
+        for (int refresh = 0; refresh < 2; ++refresh) {
+            form.update_from(ready(), &status);
+            QCOMPARE(form.side_selector()->currentIndex(), row);
+            QCOMPARE(form.settings().location, row < 0 ? std::optional<int>() : std::optional<int>(row));
+        }
+        if (row < 0)
+            QCOMPARE(form.side_selector()->placeholderText(), UNREAD);
+    }
+
+    // Locking disables the fields, which takes the keyboard focus away; the language the user
+    // was typing stays for as long as the lock lasts.
+    void the_language_being_typed_keeps_its_text_through_a_lock()
+    {
+        ListenerForm form("k");
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        BoardStatus status = sink_read(1, "eng");
+        form.update_from(ready(), &status);
+        form.language_field()->setFocus();
+        QTRY_VERIFY(form.language_field()->hasFocus());
+        form.language_field()->selectAll();
+        QTest::keyClicks(form.language_field(), "fra");
+
+        for (int refresh = 0; refresh < 2; ++refresh) {
+            form.update_from(ready(), &status, true);
+            QVERIFY(!form.language_field()->isEnabled());
+            QCOMPARE(form.language_field()->text(), QString("fra"));
+        }
+        form.update_from(ready(), &status);
+        QCOMPARE(form.language_field()->text(), QString("fra"));
+        // Locked again without the user in the field, the board's language comes back.
+        form.update_from(ready(), &status, true);
+        QCOMPARE(form.language_field()->text(), QString("eng"));
+    }
+
+    // Below the floor the board is never asked for its side or language: the fields show no
+    // "Reading…" and keep the floor's tooltip; a read asked and pending, or refused, shows so.
+    void placeholders_over_the_floor_data()
+    {
+        QTest::addColumn<std::optional<QString>>("firmware");
+        QTest::addColumn<QString>("reading");  // "none" (no status), "unread" or "refused"
+        QTest::addColumn<QString>("side");     // the side selector's placeholder, trimmed
+        QTest::addColumn<QString>("language");
+        const std::optional<QString> below("1.2.1");
+        const std::optional<QString> floor("1.2.2");
+        const QString refused = QString::fromUtf8("Reading\u2026  \u26a0 last read failed: refused");
+        QTest::newRow("1.2.1, no status") << below << "none" << "" << "";
+        QTest::newRow("1.2.1, never asked") << below << "unread" << "" << "";
+        QTest::newRow("1.0.9, never asked") << std::optional<QString>("1.0.9") << "unread" << "" << "";
+        QTest::newRow("1.2.2, no status") << floor << "none" << UNREAD << UNREAD;
+        QTest::newRow("1.2.2, pending") << floor << "unread" << UNREAD << UNREAD;
+        QTest::newRow("1.2.2, refused") << floor << "refused" << UNREAD << refused;
+        QTest::newRow("no version, pending") << std::optional<QString>() << "unread" << UNREAD << UNREAD;
+    }
+    void placeholders_over_the_floor()
+    {
+        QFETCH(std::optional<QString>, firmware);
+        QFETCH(QString, reading);
+        QFETCH(QString, side);
+        QFETCH(QString, language);
+        BoardStatus status;
+        if (reading == "refused") {
+            status.sink_location = fixtures::failed(ostravel::Reading());
+            status.sink_language = fixtures::failed(ostravel::Reading());
+        }
+        const BoardStatus* given = reading == "none" ? nullptr : &status;
+
+        ListenerForm form("k");
+        form.update_from(ready(firmware), given);
+        QCOMPARE(form.side_selector()->placeholderText().trimmed(), side);
+        QCOMPARE(form.language_field()->placeholderText(), language);
+        QCOMPARE(form.side_selector()->currentIndex(), -1);
+        QCOMPARE(form.settings().location, std::optional<int>());
+        QCOMPARE(form.language_field()->text(), QString());
+        const bool floored = side.isEmpty();
+        QCOMPARE(form.side_selector()->toolTip().startsWith("Unavailable: a sink's side and language need"), floored);
+        QCOMPARE(form.language_field()->toolTip(), form.side_selector()->toolTip() == SIDE_TIP
+                                                       ? LANGUAGE_TIP
+                                                       : form.side_selector()->toolTip());
+
+        // Once an update lifts the board past the floor, the fields read again.
+        form.update_from(ready(), given);
+        QCOMPARE(form.side_selector()->placeholderText(), UNREAD);
+        QCOMPARE(form.language_field()->placeholderText(), reading == "refused" ? language : UNREAD);
+    }
+
     void an_open_list_or_a_focused_field_waits()
     {
         ListenerForm form("k");

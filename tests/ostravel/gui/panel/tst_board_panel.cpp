@@ -283,7 +283,8 @@ private slots:
         form->encrypted_box()->setChecked(true);
         form->code_field()->setText("secret phrase");
         panel.sink_passphrase_field()->setText("code 123");
-        QCOMPARE(panel.sink_passphrase_field()->echoMode(), QLineEdit::Password);
+        // Shown as typed, so that the user can check it against the one they were given.
+        QCOMPARE(panel.sink_passphrase_field()->displayText(), QString("code 123"));
         listener_form->choose(2, "deu");
         Requests requests(panel);
 

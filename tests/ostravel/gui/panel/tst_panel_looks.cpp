@@ -1,6 +1,7 @@
 // The board panel as a user sees it in its main states, at the window's default size, on the
 // program's theme: a Source on the air, a joined Sink, a Sink with what its scan found, a board
-// refusing its controls while an operation runs, a board on old firmware, and a board away. Each shot is
+// refusing its controls while an operation runs, a board on old firmware, a Source and a Sink on
+// firmware that is never asked some of their settings, and a board away. Each shot is
 // looked at by eye (OSTRAVEL_SCREENSHOTS names a folder to save them in); the test checks sizes,
 // texts and a few sampled colours.
 
@@ -17,6 +18,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -41,7 +43,8 @@ Board in_state(const QString& state)
     board.status->device_name = test::value("Stage left");
     board.status->usb_id = test::value("1915:530A");
     board.status->usb_ids = UsbIds{0x1915, 0x530A};
-    if (state == "source streaming" || state == "refusal" || state == "old firmware" || state == "board away") {
+    if (state == "source streaming" || state == "refusal" || state == "old firmware" || state == "board away" ||
+        state == "source 1.2.1") {
         test::read_through(*board.status);
         board.status->name = test::value("Hall A");
         board.status->source = test::value("USB");
@@ -61,6 +64,29 @@ Board in_state(const QString& state)
         board.record->firmware_detail = {"1.1.0-8c1a2b3"};
         board.status->broadcast = test::value("IDLE");
         board.status->broadcast_number = IDLE_NUMBER;
+    }
+    if (state == "source 1.2.1") {
+        // Stream names are never asked of this firmware; the passphrase is loaded to be read back.
+        board.record->firmware = QStringLiteral("1.2.1");
+        board.status->broadcast = test::value("IDLE");
+        board.status->broadcast_number = IDLE_NUMBER;
+        board.status->streams[0].name = Reading();
+        board.status->subgroup_name_floored = true;
+        board.status->encrypted = true;
+        board.status->code = test::value(QStringLiteral("Hall-A-code-2026"));
+    }
+    if (state == "sink 1.2.1") {
+        // Nor are a sink's side and language.
+        board.record->firmware = QStringLiteral("1.2.1");
+        sink_read(board);
+        board.status->sink_location = Reading();
+        board.status->sink_location_value.reset();
+        board.status->sink_language = Reading();
+        board.status->sink_language_value.reset();
+        board.status->sink_config_floored = true;
+        board.listening = QString::fromUtf8(UNJOINED);
+        board.status->sink_state = test::value("IDLE");
+        board.status->sink_state_number = IDLE_NUMBER;
     }
     if (state == "sink joined" || state == "sink found") {
         sink_read(board);
@@ -109,6 +135,8 @@ private slots:
         QTest::newRow("refusal") << "refusal" << "STREAMING" << hall << true;
         QTest::newRow("old firmware") << "old firmware" << "IDLE" << hall << false;
         QTest::newRow("board away") << "board away" << "STREAMING" << hall << false;
+        QTest::newRow("source 1.2.1") << "source 1.2.1" << "IDLE" << hall << false;
+        QTest::newRow("sink 1.2.1") << "sink 1.2.1" << "IDLE" << "" << false;
     }
     void shots()
     {
@@ -169,6 +197,20 @@ private slots:
             QVERIFY(!panel.dismiss_button()->isHidden() && panel.dismiss_button()->isEnabled());
             QCOMPARE(panel.identity_text(), QString::fromUtf8("\u2014"));
             QVERIFY(!start->isEnabled() && !panel.refresh_button()->isEnabled());
+        }
+        if (state == "source 1.2.1") {
+            auto* form = panel.findChild<forms::ConfigDialog*>();
+            QCOMPARE(form->code_field()->displayText(), QString("Hall-A-code-2026"));
+            QVERIFY(form->name_field(0)->isVisible());
+            QCOMPARE(form->name_field(0)->placeholderText(), QString());
+            QVERIFY(form->name_field(0)->toolTip().contains("a stream name needs firmware 1.3"));
+        }
+        if (state == "sink 1.2.1") {
+            auto* form = panel.findChild<forms::ListenerForm*>();
+            QVERIFY(form->isVisible());
+            QCOMPARE(form->side_selector()->currentText(), QString());
+            QCOMPARE(form->side_selector()->placeholderText().trimmed(), QString());
+            QCOMPARE(form->language_field()->placeholderText(), QString());
         }
         if (state == "sink found") {
             QCOMPARE(panel.found_options(),
