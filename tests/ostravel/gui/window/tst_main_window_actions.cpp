@@ -69,10 +69,14 @@ private slots:
         };
         WindowRig<> rig(2, options);
         QVERIFY(rig.tick_until([&] { return rig.connected(0) && rig.connected(1); }));
-        // The board listed second (the first is selected), so that a handler that picked the
-        // selected or the first board would be caught.
+        // Asked of the board listed second, and checked that the one listed first (and so
+        // selected) saw nothing: a handler that picked the selected or the first board is caught.
+        // Which fake board is listed first is decided by their probes racing, so both are taken
+        // from the sidebar.
+        const QString other = rig.window->sidebar()->column().value(0);
         const QString key = rig.window->sidebar()->column().value(1);
-        QVERIFY(key == rig.key(0) || key == rig.key(1));
+        QCOMPARE(QSet<QString>({other, key}), QSet<QString>({rig.key(0), rig.key(1)}));
+        QCOMPARE(rig.window->selected_board(), std::optional<QString>(other));
         BoardPanel* panel = rig.window->panel(key);
         const Broadcast heard(QStringLiteral("Hall"), QStringLiteral("12AB34"));
         if (request.startsWith(QLatin1String("explorer"))) {
@@ -107,8 +111,8 @@ private slots:
             QCOMPARE(outcome->title, seen);
             QVERIFY(!outcome->ok);
         }
-        QCOMPARE(asked_of(rig.events, rig.key(0)), 0);
-        QVERIFY(!outcome_of(*rig.window, rig.key(0)));
+        QCOMPARE(asked_of(rig.events, other), 0);
+        QVERIFY(!outcome_of(*rig.window, other));
         QVERIFY(!rig.window->fault_line_shown());
     }
 

@@ -136,6 +136,29 @@ private slots:
         QCOMPARE(rig.window->panel(top), first);
     }
 
+    // Choosing a board in the sidebar reads it afresh, so that its panel shows the board as it
+    // is now; the board left behind is not read.
+    void choosing_a_board_reads_it_again()
+    {
+        WindowRig<> rig(2);
+        QVERIFY(rig.tick_until([&] { return rig.connected(0) && rig.connected(1); }));
+        const QString top = rig.window->sidebar()->column().value(0);
+        const QString other = rig.window->sidebar()->column().value(1);
+        QCOMPARE(rig.window->selected_board(), std::optional<QString>(top));
+        const int index = other == rig.key(0) ? 0 : 1;
+        const auto being_read = [&](const QString& key) { return rig.window->devices().get(key)->status->refreshing; };
+        QVERIFY(!being_read(top) && !being_read(other));
+
+        // Renamed behind the window's back: only a read shows it.
+        rig.models[index]->edit([](FakeBoardState& state) { state.device_name = "Stage left"; });
+        QTest::mouseClick(rig.window->sidebar()->entry(other), Qt::LeftButton);
+        QCOMPARE(rig.window->selected_board(), std::optional<QString>(other));
+        QVERIFY(being_read(other));
+        QVERIFY(!being_read(top));
+        QVERIFY(rig.tick_until([&] { return rig.connected(index); }));
+        QCOMPARE(rig.window->panel(other)->board_name_field()->text(), QStringLiteral("Stage left"));
+    }
+
     // Only the selected board's panel is on screen. Another board's news reaches its panel by the
     // time the panel is shown, or when the panel is asked for; meanwhile its operation line still
     // feeds the status bar.
