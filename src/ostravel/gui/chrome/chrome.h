@@ -6,6 +6,8 @@
 // a client may not place its own window (Wayland). Those two hand-overs are replaceable: some
 // platforms refuse them outright, and tests record them instead. GUI thread only.
 
+#include <QColor>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -33,7 +35,8 @@ ResizeStarter system_resize();
 }  // namespace ostravel::chrome
 
 // The title bar shown above the menu bar while the window runs without a system frame. It
-// paints nothing itself: the style sheet styles `titleBar`, `titleText` and the three buttons.
+// paints nothing itself: the style sheet styles `titleBar`, `titleText` and the three buttons,
+// and the mark is shown in the bar's text colour, which the theme keeps clear of the bar.
 class TitleBar : public QWidget
 {
     Q_OBJECT
@@ -51,12 +54,18 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // A new palette or style (a theme switch) tints the mark again.
+    void changeEvent(QEvent* event) override;
 
 private:
     void _toggle_maximized();
+    void _tint_mark();
 
     QPointer<QWidget> _window;
     ostravel::chrome::MoveStarter _start_move;
+    QLabel* _icon = nullptr;
+    QPixmap _mark;        // the mark at 16 x 16, as the artwork has it
+    QColor _mark_colour;  // the colour `_icon` shows it in
     QLabel* _title = nullptr;
     QPushButton* _minimize = nullptr;
     QPushButton* _maximize = nullptr;

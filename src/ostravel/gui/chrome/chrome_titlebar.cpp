@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QWindow>
 
@@ -46,9 +47,10 @@ TitleBar::TitleBar(QWidget* window, QWidget* parent)
     setObjectName(QStringLiteral("titleBar"));
     setAttribute(Qt::WA_StyledBackground);
 
-    auto* icon = new QLabel(this);
-    icon->setObjectName(QStringLiteral("titleIcon"));
-    icon->setPixmap(ostravel::appicon::mark().pixmap(16, 16));
+    _icon = new QLabel(this);
+    _icon->setObjectName(QStringLiteral("titleIcon"));
+    _mark = ostravel::appicon::mark().pixmap(16, 16);
+    _tint_mark();
 
     _title = new QLabel(window->windowTitle(), this);
     _title->setObjectName(QStringLiteral("titleText"));
@@ -65,7 +67,7 @@ TitleBar::TitleBar(QWidget* window, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(icon);
+    row->addWidget(_icon);
     row->addSpacing(8);
     row->addWidget(_title);
     row->addSpacing(8);
@@ -113,6 +115,29 @@ void TitleBar::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     QWidget::mouseDoubleClickEvent(event);
+}
+
+void TitleBar::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        _tint_mark();
+    QWidget::changeEvent(event);
+}
+
+// The artwork is white, which vanishes on a light bar: the mark keeps only its shape and takes
+// the text colour, as the title beside it does.
+void TitleBar::_tint_mark()
+{
+    const QColor colour = palette().color(QPalette::WindowText);
+    if (_mark.isNull() || colour == _mark_colour)
+        return;
+    _mark_colour = colour;
+    QPixmap tinted = _mark;
+    QPainter painter(&tinted);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(QRect(QPoint(0, 0), tinted.deviceIndependentSize().toSize()), colour);
+    painter.end();
+    _icon->setPixmap(tinted);
 }
 
 void TitleBar::_toggle_maximized()

@@ -2,12 +2,28 @@
 
 #include <stdexcept>
 
+// The images the sheet names live in a resource of this static library: nothing would pull it
+// into a program unless it is initialised by name, which has to happen outside any namespace.
+static void init_sheet_resource()
+{
+    Q_INIT_RESOURCE(sheet);
+}
+
 namespace ostravel::theme {
 
 // The order of the rules matters: where two rules match with the same specificity the later one
 // wins (a pressed `danger` button takes the plain pressed background, for one).
+//
+// The sheet draws a check box's square and tick and a combo box's drop-down itself: the base
+// style takes their edges from the window colour, too faint on these surfaces, and frames the
+// drop-down with a square box across the field's round corner. Each image serves both themes:
+// the white tick sits on the accent, the same in both, and the grey arrow stands out at 3:1
+// from either theme's field. The traffic strip colours its check boxes' text by object name,
+// which outranks the plain disabled rule, so the strip repeats that rule for itself.
 const QString& CARD_QSS()
 {
+    static const bool images = (init_sheet_resource(), true);
+    Q_UNUSED(images);
     static const QString sheet = QStringLiteral(R"qss(
 QMainWindow, QDialog, QMessageBox, QInputDialog {{ background: {window_bg}; }}
 QLabel {{ color: {text}; background: transparent; }}
@@ -73,7 +89,7 @@ QMenu::item:selected {{ background: {accent}; color: {accent_text}; }}
 QToolTip {{ background: {card}; color: {text}; border: 1px solid {border}; }}
 QScrollBar:vertical {{ background: transparent; width: 10px; margin: 0; }}
 QScrollBar:horizontal {{ background: transparent; height: 10px; margin: 0; }}
-QScrollBar::handle {{ background: {border}; border-radius: 5px; }}
+QScrollBar::handle {{ background: {control_edge}; border-radius: 5px; }}
 QScrollBar::handle:vertical {{ min-height: 24px; }}
 QScrollBar::handle:horizontal {{ min-width: 24px; }}
 QScrollBar::add-line, QScrollBar::sub-line {{ width: 0; height: 0; }}
@@ -83,6 +99,13 @@ QLabel#titleText {{ color: {text}; font-weight: 600; }}
 QPushButton#windowMin, QPushButton#windowMax, QPushButton#windowClose {{ background: transparent; color: {text}; border: none; border-radius: 0; padding: 6px 16px; font-weight: 400; }}
 QPushButton#windowMin:hover, QPushButton#windowMax:hover {{ background: {button_hover}; }}
 QPushButton#windowClose:hover {{ background: #e81123; color: #ffffff; }}
+QCheckBox::indicator {{ width: 14px; height: 14px; border: 1px solid {control_edge}; border-radius: 3px; background: {field}; }}
+QCheckBox::indicator:checked {{ background: {accent}; image: url(:/ostravel/sheet/check.png); }}
+QCheckBox::indicator:disabled {{ border-color: {disabled}; background: {field_disabled}; }}
+QCheckBox::indicator:checked:disabled {{ background: {disabled}; }}
+QWidget#trafficStrip QCheckBox:disabled {{ color: {disabled}; }}
+QComboBox::drop-down {{ subcontrol-origin: padding; subcontrol-position: center right; width: 14px; border: none; background: transparent; }}
+QComboBox::down-arrow {{ image: url(:/ostravel/sheet/arrow.png); }}
 )qss");
     return sheet;
 }

@@ -55,6 +55,9 @@ const NamedTexts& MQT_TOKENS()
         {"sidebar_muted", "#9aa1ab"},
         {"danger_bg", "#d64545"},
         {"danger_bg_hover", "#e05e5e"},
+        // A check box's square and a scroll handle must stand out at 3:1 from every surface
+        // they sit on (card, window, sidebar, field); `border` is quieter, for frames only.
+        {"control_edge", "#7c828b"},
     });
     return tokens;
 }
@@ -87,6 +90,7 @@ const NamedTexts& MQT_LIGHT_TOKENS()
         {"sidebar_muted", "#5b6570"},
         {"danger_bg", "#d64545"},
         {"danger_bg_hover", "#e05e5e"},
+        {"control_edge", "#6e7781"},
     });
     return tokens;
 }

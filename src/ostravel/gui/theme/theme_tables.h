@@ -19,7 +19,7 @@ using NamedTexts = std::vector<std::pair<QString, QString>>;
 // The value stored under `name`, or nothing when the table lacks it.
 std::optional<QString> lookup(const NamedTexts& table, const QString& name);
 
-// The token tables of the dark ("mqt") and light ("mqt-light") themes: 25 tokens in the same
+// The token tables of the dark ("mqt") and light ("mqt-light") themes: 26 tokens in the same
 // order, then `window_bg`, added with the value of `window` when a table has none of its own.
 const NamedTexts& MQT_TOKENS();
 const NamedTexts& MQT_LIGHT_TOKENS();

@@ -83,6 +83,10 @@ void StatusBar::note(const QString& key, const QString& board, const QString& te
                 _history.pop_front();
             _rebuild_menu();
         }
+    } else if (_current && _current->key == key && _current->text == text) {
+        // Callers work the style out afresh from the theme on every redraw: a message still
+        // shown takes the colours of a theme switched on since it was noted.
+        _current->style = style;
     }
     _last[key] = text;
     if (_current && _current->key == key)

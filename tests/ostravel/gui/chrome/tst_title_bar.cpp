@@ -106,6 +106,31 @@ private slots:
         QCOMPARE(f.label("titleText")->textFormat(), Qt::PlainText);
     }
 
+    // The white artwork would vanish on a light bar: the mark shows in the bar's text colour,
+    // and a new palette (a theme switch) tints it again.
+    void mark_takes_the_text_colour()
+    {
+        Fixture f(false);
+        const auto ink_of = [&] {
+            const QImage mark = f.label("titleIcon")->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+            QSet<QRgb> colours;
+            for (int y = 0; y < mark.height(); ++y) {
+                for (int x = 0; x < mark.width(); ++x) {
+                    const QColor c = mark.pixelColor(x, y);
+                    if (c.alpha() == 255)
+                        colours.insert(c.rgb());
+                }
+            }
+            return colours;
+        };
+        const QColor text = f.bar->palette().color(QPalette::WindowText);
+        QCOMPARE(ink_of(), QSet<QRgb>{text.rgb()});
+        QPalette palette = f.bar->palette();
+        palette.setColor(QPalette::WindowText, QColor("#123456"));
+        f.bar->setPalette(palette);
+        QCOMPARE(ink_of(), QSet<QRgb>{QColor("#123456").rgb()});
+    }
+
     void buttons_sit_together_at_the_right_end()
     {
         Fixture f;

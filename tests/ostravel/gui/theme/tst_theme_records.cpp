@@ -97,7 +97,7 @@ private slots:
     void token_tables_share_keys_and_end_with_window_bg()
     {
         const QStringList dark = keys_of(MQT_TOKENS());
-        QCOMPARE(dark.size(), 26);
+        QCOMPARE(dark.size(), 27);
         QCOMPARE(dark, keys_of(MQT_LIGHT_TOKENS()));
         QCOMPARE(dark.first(), "window");
         QCOMPARE(dark.last(), "window_bg");

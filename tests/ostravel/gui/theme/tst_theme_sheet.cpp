@@ -70,6 +70,9 @@ const QStringList& expected_selectors()
         "QWidget#titleBar", "QLabel#titleText",
         "QPushButton#windowMin, QPushButton#windowMax, QPushButton#windowClose",
         "QPushButton#windowMin:hover, QPushButton#windowMax:hover", "QPushButton#windowClose:hover",
+        "QCheckBox::indicator", "QCheckBox::indicator:checked", "QCheckBox::indicator:disabled",
+        "QCheckBox::indicator:checked:disabled", "QWidget#trafficStrip QCheckBox:disabled",
+        "QComboBox::drop-down", "QComboBox::down-arrow",
     };
     return selectors;
 }
@@ -130,7 +133,7 @@ private slots:
             if (token != "window")
                 expected.insert(token);
         }
-        QCOMPARE(expected.size(), 25);
+        QCOMPARE(expected.size(), 26);
         QCOMPARE(named, expected);
     }
 
@@ -144,7 +147,7 @@ private slots:
     {
         QFETCH(QString, key);
         const std::vector<Rule> rules = rules_of(theme_for(key).qss);
-        QCOMPARE(rules.size(), size_t(74));
+        QCOMPARE(rules.size(), size_t(81));
         QStringList selectors;
         for (const Rule& r : rules)
             selectors << r.selector;
@@ -195,7 +198,7 @@ private slots:
         QFETCH(int, rule);
         QFETCH(QStringList, declarations);
         const std::vector<Rule> rules = rules_of(theme_for(key).qss);
-        QCOMPARE(rules.size(), size_t(74));
+        QCOMPARE(rules.size(), size_t(81));
         QCOMPARE(rules[size_t(rule - 1)].declarations, declarations);
     }
 };

@@ -228,6 +228,11 @@ private slots:
         QCOMPARE(message_label(bar)->styleSheet(), colour_css("muted"));
         bar.set_transient(std::nullopt);
         QCOMPARE(message_label(bar)->styleSheet(), QString("color: #123456;"));
+        // The next redraw notes the shown text again in the new theme's colour: the line takes
+        // the colour, and the message does not enter the history twice.
+        bar.note("A", "Alpha", "done", colour_css("muted"), false);
+        QCOMPARE(message_label(bar)->styleSheet(), colour_css("muted"));
+        QCOMPARE(bar.history(), QStringList{"Alpha: done"});
         bar.set_unsaved(false);
         QVERIFY(!bar.unsaved_visible());
         ostravel::theme::apply("mqt");
