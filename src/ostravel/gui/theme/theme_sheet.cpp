@@ -61,7 +61,7 @@ QStatusBar#statusBar QToolButton {{ background: transparent; color: {text}; bord
 QStatusBar#statusBar QToolButton:hover {{ color: {accent}; }}
 QSplitter#pageSplit::handle {{ background: {sidebar}; border-top: 1px solid {border}; }}
 QSplitter#pageSplit::handle:vertical {{ height: 6px; }}
-QWidget#trafficStrip QListView#trafficView {{ background: transparent; color: {sidebar_text}; border: none; selection-background-color: {accent}; selection-color: {accent_text}; }}
+QWidget#trafficStrip QPlainTextEdit#trafficView {{ background: transparent; color: {sidebar_text}; border: none; selection-background-color: {accent}; selection-color: {accent_text}; }}
 QWidget#trafficStrip QCheckBox {{ color: {sidebar_muted}; }}
 QPushButton[danger="true"] {{ background: {danger_bg}; color: #ffffff; border: none; font-weight: 600; padding: 5px 13px; }}
 QPushButton[danger="true"]:hover {{ background: {danger_bg_hover}; }}

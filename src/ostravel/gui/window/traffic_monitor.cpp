@@ -34,6 +34,8 @@ TrafficMonitor::TrafficMonitor(QWidget* parent) : QWidget(parent)
     _board = new QComboBox(this);
     _board->setObjectName(QStringLiteral("trafficBoardBox"));
     _board->addItem(catalogued(strings::ALL_BOARDS));
+    // Boards come after the first show: the box widens with each name so that none is cut.
+    _board->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     // Connected only now, so that adding the first item calls nothing.
     connect(_board, &QComboBox::currentIndexChanged, this, &TrafficMonitor::_on_board_changed);
 
@@ -142,8 +144,6 @@ bool TrafficMonitor::_shows(const TrafficEntry& entry) const
 
 void TrafficMonitor::_render(bool keep_position)
 {
-    // Lines appended since the last layout count towards the bar only once laid out.
-    _view->settle();
     QScrollBar* bar = _view->verticalScrollBar();
     std::optional<int> where;
     if (keep_position && bar->value() != bar->maximum())

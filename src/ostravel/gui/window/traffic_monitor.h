@@ -2,14 +2,15 @@
 // TrafficMonitor: the console that shows every board's AT traffic live, one line for each line a
 // board's worker sent, received, or drained and discarded. Above the view: "Hide polling", the
 // board filter ("All boards" or one board), "Hide timestamps & board" (only while one board is
-// chosen) and Clear.
+// chosen) and Clear. The board filter is as wide as its longest entry.
 //
 // The window calls refresh() from its redraw while the monitor is shown. New lines are appended
-// to the view (a TrafficView, which drops its oldest lines to stay within LINE_LIMIT); the whole
-// view is rebuilt (in one replace) only when a filter changes or a board's name changes, and a
-// rebuild after a rename keeps the reader's place unless the view stood at its end. Clear empties
-// the buffers and the view but not the workers' places, so cleared lines never come back. The
-// monitor sets no colours: the theme's sheet styles it through the strip that holds it.
+// to the view (a TrafficView: a read-only text console, from which a user copies any span, that
+// drops its oldest lines to stay within LINE_LIMIT); the whole view is rebuilt (in one replace)
+// only when a filter changes or a board's name changes, and a rebuild after a rename keeps the
+// reader's place unless the view stood at its end. Clear empties the buffers and the view but not
+// the workers' places, so cleared lines never come back. The monitor sets no colours: the theme's
+// sheet styles it through the strip that holds it.
 
 #include "ostravel/gui/window/traffic_line.h"
 #include "ostravel/gui/window/traffic_log.h"

@@ -1,35 +1,24 @@
 #pragma once
-// TrafficView: the traffic monitor's console, a read-only list of at most LINE_LIMIT text lines in
-// the system's fixed-pitch font, one row per line.
+// TrafficView: the traffic monitor's console, a read-only plain-text view of at most LINE_LIMIT
+// lines in the system's fixed-pitch font, never wrapped (a long line scrolls sideways).
 //
-// It is built for a busy refresh: every row has the same size, so adding lines never measures or
-// shapes any of them; only the rows on screen are drawn. A refresh drops the oldest lines and adds
-// the new ones in one removal and one insertion of rows. A reader at the end follows the new end;
-// a reader scrolled up keeps the same first line on screen while it exists, and is taken to the
-// top when it was dropped. Lines are never wrapped or elided: a long line scrolls sideways, over a
-// width estimated without shaping from the lines' lengths: the font's fixed advance for each ASCII
-// character, its widest advance for any other.
+// It is a text console in every way a user meets it: a drag selects any span, even part of one
+// line; a double click selects a word; the context menu offers Copy and Select All; Ctrl+C and
+// Ctrl+A do the same.
 //
-// The rows are laid out as any item view lays them out, once the event loop comes round (so that
-// several appends before a paint cost one layout); the reader's place is settled then. The
-// vertical scroll bar counts rows (its value is the first line on screen), so a rebuild can keep
-// a reader's place by its value once settle() has brought the bar up to date.
-//
-// Ctrl+C copies every selected line in view order, one per line; Select All selects them all.
+// It is built for a busy refresh: append() cuts the oldest lines by position (which lays out
+// none of them, as the view's own block limit would) and adds the new ones in one insertion;
+// only the lines on screen are ever laid out. A reader at the end follows the new end; a reader
+// scrolled up keeps the same first line on screen while it exists, and is taken to the top when
+// it was dropped. The vertical scroll bar counts lines: its value is the first line on screen.
 
-#include <QListView>
+#include <QPlainTextEdit>
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
-class QKeyEvent;
-
 namespace ostravel::gui {
 
-class TrafficLines;
-
-class TrafficView : public QListView
+class TrafficView : public QPlainTextEdit
 {
     Q_OBJECT
 public:
@@ -45,29 +34,11 @@ public:
     // Every line, joined by "\n", with no line break after the last.
     QString text() const;
     int line_count() const;
-    // The selected lines in view order, joined by "\n"; what Ctrl+C copies.
-    QString selected_text() const;
-    // Lays out lines added since the last layout now rather than when the event loop comes
-    // round, and puts the reader where append() said, so that the scroll bars tell the place.
-    void settle();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void updateGeometries() override;
 
 private:
-    // Where the reader is to be once the rows are laid out: at the end, or with `first` the
-    // first line on screen.
-    struct Place
-    {
-        bool at_end = true;
-        int first = 0;
-    };
-    Place _place() const;
-
-    TrafficLines* _lines = nullptr;
-    // Set by append() until the layout it asked for has run.
-    std::optional<Place> _pending;
+    // Whether the view holds no line at all, as opposed to one empty line: the document cannot
+    // tell the two apart.
+    bool _empty = true;
 };
 
 }  // namespace ostravel::gui

@@ -55,7 +55,7 @@ const QStringList& expected_selectors()
         "QStatusBar#statusBar", "QStatusBar#statusBar::item", "QStatusBar#statusBar QLabel",
         "QStatusBar#statusBar QToolButton", "QStatusBar#statusBar QToolButton:hover",
         "QSplitter#pageSplit::handle", "QSplitter#pageSplit::handle:vertical",
-        "QWidget#trafficStrip QListView#trafficView", "QWidget#trafficStrip QCheckBox",
+        "QWidget#trafficStrip QPlainTextEdit#trafficView", "QWidget#trafficStrip QCheckBox",
         "QPushButton[danger=\"true\"]", "QPushButton[danger=\"true\"]:hover",
         "QPushButton[danger=\"true\"]:disabled", "QPushButton", "QPushButton:hover",
         "QPushButton:pressed", "QPushButton:disabled", "QPushButton[accent=\"true\"]",

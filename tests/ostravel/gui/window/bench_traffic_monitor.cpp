@@ -1,6 +1,6 @@
 // GUI-thread cost of the traffic monitor on a tick: one refresh over 16 boards that each
 // recorded 50 lines since the last one (collection alone, collection with the view's append, and
-// that with the layout of the view's rows that the event loop would run next), appending to a
+// that with the paint of the view that the event loop would run next), appending one line to a
 // view already at its line limit, and a full rebuild from both full buffers. Prints figures;
 // asserts only what was done, never a time.
 
@@ -100,18 +100,19 @@ private slots:
         QCOMPARE(monitor.log().polls().size(), size_t(LINE_LIMIT));
         ostravel::test::report_timings(QStringLiteral("refresh, %1 boards x %2 records, shown view").arg(BOARDS).arg(PER_TICK), ns);
 
-        // The same, with the layout of the view's rows that a refresh leaves to the event loop.
-        std::vector<qint64> laid_out;
+        // The same, with the paint (and so the layout of the lines on screen) that a refresh
+        // leaves to the event loop.
+        std::vector<qint64> painted;
         for (int i = 0; i < TICKS; ++i) {
             boards.tick();
             timer.start();
             monitor.refresh(boards.records, boards.statuses);
-            monitor.view()->settle();
-            laid_out.push_back(timer.nsecsElapsed());
+            monitor.view()->viewport()->repaint();
+            painted.push_back(timer.nsecsElapsed());
         }
         QCOMPARE(monitor.view()->line_count(), LINE_LIMIT);
         ostravel::test::report_timings(
-            QStringLiteral("refresh and layout, %1 boards x %2 records, shown view").arg(BOARDS).arg(PER_TICK), laid_out);
+            QStringLiteral("refresh and paint, %1 boards x %2 records, shown view").arg(BOARDS).arg(PER_TICK), painted);
 
         // One board's single new line, appended to the full view.
         std::vector<qint64> one;

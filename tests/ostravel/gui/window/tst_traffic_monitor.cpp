@@ -14,9 +14,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFontDatabase>
-#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -60,6 +63,23 @@ BoardStatuses statuses(const QString& key, const QString& name)
     return out;
 }
 
+// The entries of the board filter that its text field would show cut.
+QStringList cut_entries(const QComboBox* box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i) {
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.currentText = box->itemText(i);
+        option.frame = true;
+        option.subControls = QStyle::SC_All;
+        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        if (field.width() < box->fontMetrics().horizontalAdvance(option.currentText))
+            out << option.currentText;
+    }
+    return out;
+}
+
 void show(QWidget& widget, const QSize& size)
 {
     widget.resize(size);
@@ -85,7 +105,8 @@ private slots:
         QCOMPARE(monitor.clear_button()->toolTip(),
                  QString::fromUtf8("Empty the console \u2014 every board's lines. The session log keeps them."));
         QCOMPARE(monitor.text(), QString());
-        QCOMPARE(monitor.view()->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QVERIFY(monitor.view()->isReadOnly());
+        QCOMPARE(monitor.view()->maximumBlockCount(), 2000);
         QCOMPARE(monitor.view()->line_count(), 0);
         QCOMPARE(monitor.view()->font(), QFontDatabase::systemFont(QFontDatabase::FixedFont));
     }
@@ -211,8 +232,7 @@ private slots:
         monitor.refresh(records, {});
         QCOMPARE(items(monitor.board_box()), (QStringList{"All boards", "SN1"}));
         QScrollBar* bar = monitor.view()->verticalScrollBar();
-        // The rows are laid out when the event loop comes round.
-        QTRY_VERIFY(bar->maximum() > 100);
+        QVERIFY(bar->maximum() > 100);
         QCOMPARE(bar->value(), bar->maximum());
         if (!at_end)
             bar->setValue(40);
@@ -341,6 +361,42 @@ private slots:
         QCOMPARE(bar->value(), bar->maximum());
     }
 
+    // Boards show up after the monitor is shown, as in the window: the board filter widens so
+    // that every board's name shows whole, with sixteen boards as with one.
+    void board_filter_fits_its_longest_entry_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("one board") << 1;
+        QTest::newRow("sixteen boards") << 16;
+    }
+    void board_filter_fits_its_longest_entry()
+    {
+        QFETCH(int, count);
+        TrafficMonitor monitor;
+        show(monitor, {900, 240});
+        std::vector<std::shared_ptr<WrittenWorker>> workers;
+        WrittenRecords records;
+        BoardStatuses names;
+        for (int i = 0; i < count; ++i) {
+            const QString serial = QStringLiteral("ZB310SIM%1").arg(i, 4, 10, QLatin1Char('0'));
+            workers.push_back(std::make_shared<WrittenWorker>());
+            workers.back()->add("tx", "AT");
+            records.push_back(board(serial, workers.back()));
+            names.set(serial, named(QStringLiteral("ZB310 SIM %1").arg(i + 1)));
+        }
+        monitor.refresh(records, names);
+        QComboBox* box = monitor.board_box();
+        QCOMPARE(box->count(), count + 1);
+        QCOMPARE(box->itemText(count), QStringLiteral("ZB310 SIM %1 (ZB310SIM%2)").arg(count).arg(count - 1, 4, 10, QLatin1Char('0')));
+        // The layout gives the box its new width when the event loop comes round.
+        QTRY_COMPARE(cut_entries(box), QStringList());
+        box->setCurrentIndex(count);
+        QTRY_COMPARE(cut_entries(box), QStringList());
+        const QString dir = qEnvironmentVariable("OSTRAVEL_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(monitor.grab().save(QDir(dir).filePath(QStringLiteral("traffic_board_filter_%1.png").arg(count))));
+    }
+
     // Records of several workers taken in one pass read in one order: time, then the workers'
     // numbers, then the board key.
     void same_time_orders_by_number_then_board()
@@ -385,8 +441,8 @@ private slots:
         QCOMPARE(shown.size(), traffic(*worker).size());
     }
 
-    // The monitor in the window's strip, as each custom theme paints it; a selected line stands
-    // on the accent colour.
+    // The monitor in the window's strip, as each custom theme paints it; a selection stands on
+    // the accent colour.
     void looks_right_in_its_strip_data()
     {
         QTest::addColumn<QString>("theme");
@@ -421,8 +477,12 @@ private slots:
         BoardStatuses named_a = statuses("SN1", "Desk");
         monitor->refresh(WrittenRecords{board("SN1", a), board("SN2", b)}, named_a);
         show(strip, {820, 220});
+        // The two blanks after the stamp of the fourth line, selected: nothing but selection there.
         TrafficView* view = monitor->view();
-        view->selectionModel()->select(view->model()->index(3, 0), QItemSelectionModel::Select);
+        QTextCursor blanks(view->document()->findBlockByNumber(3));
+        blanks.setPosition(blanks.position() + 12);
+        blanks.setPosition(blanks.position() + 2, QTextCursor::KeepAnchor);
+        view->setTextCursor(blanks);
 
         const QImage shot = strip.grab().toImage();
         const QString dir = qEnvironmentVariable("OSTRAVEL_SCREENSHOT_DIR");
@@ -437,10 +497,11 @@ private slots:
         const QPoint low = monitor->view()->mapTo(&strip, QPoint(monitor->view()->width() / 2,
                                                                   monitor->view()->height() - 4));
         QCOMPARE(shot.pixelColor(low * shot.devicePixelRatio()), sidebar);
-        // Past the end of the selected line's text, its row shows the accent.
-        const QRect selected = view->visualRect(view->model()->index(3, 0));
-        const QPoint beside = view->viewport()->mapTo(&strip, QPoint(view->viewport()->width() - 30, selected.center().y()));
-        QCOMPARE(shot.pixelColor(beside * shot.devicePixelRatio()), QColor("#2582fc"));
+        // The selected blanks stand on the accent.
+        QTextCursor middle = blanks;
+        middle.setPosition(blanks.selectionStart() + 1);
+        const QPoint selected = view->viewport()->mapTo(&strip, view->cursorRect(middle).center());
+        QCOMPARE(shot.pixelColor(selected * shot.devicePixelRatio()), QColor("#2582fc"));
         QVERIFY(monitor->clear_button()->geometry().right() > monitor->width() - 20);
         theme::apply("native");
     }

@@ -1,17 +1,23 @@
 // The traffic monitor's console view on its own: the line limit keeps the newest lines; a reader
 // at the end follows it, a reader scrolled up keeps the first line on screen (or is taken to the
-// top once that line is dropped); Ctrl+C copies the selected lines in view order; replace, clear
-// and the text; and a long line is shown whole, scrolling sideways.
+// top once that line is dropped); a user copies as from any text console (a drag over part of a
+// line, a double-clicked word, the context menu's Copy and Select All, Ctrl+C and Ctrl+A);
+// replace, clear and the text; and a long line is shown whole, scrolling sideways.
 
 #include "ostravel/gui/window/traffic_line.h"
 #include "ostravel/gui/window/traffic_view.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
-#include <QItemSelectionModel>
+#include <QMenu>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QtTest>
+
+#include <memory>
 
 using namespace ostravel::gui;
 
@@ -33,11 +39,43 @@ void show(QWidget& widget, const QSize& size)
     QVERIFY(QTest::qWaitForWindowExposed(&widget));
 }
 
-// The text of the line at the top of the view, or "" when it shows none.
-QString top_line(const TrafficView& view)
+// The text of the line at the top of the view.
+QString top_line(const TrafficView& view) { return view.cursorForPosition(QPoint(4, 2)).block().text(); }
+
+// Where, in the viewport, the character at `column` of line `line` starts (halfway down the line).
+QPoint spot(const TrafficView& view, int line, int column)
 {
-    return view.indexAt(QPoint(4, 2)).data().toString();
+    QTextCursor cursor(view.document()->findBlockByNumber(line));
+    cursor.setPosition(cursor.position() + column);
+    const QRect rect = view.cursorRect(cursor);
+    return {rect.center().x() + 1, rect.center().y()};
 }
+
+// Texts of a menu's actions without their mnemonics and shortcuts; separators left out.
+QStringList entries(const QMenu& menu)
+{
+    QStringList out;
+    for (const QAction* action : menu.actions()) {
+        if (!action->isSeparator())
+            out << action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+    }
+    return out;
+}
+
+QAction* entry(const QMenu& menu, const QString& text)
+{
+    for (QAction* action : menu.actions()) {
+        if (action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&')) == text)
+            return action;
+    }
+    return nullptr;
+}
+
+const QStringList TRAFFIC{
+    "12:00:00.120  Desk (SN1)  \u2192  AT+BTDEVNAME?",
+    "12:00:00.180  Desk (SN1)  \u2190  +BTDEVNAME: \"Desk\"",
+    "12:00:00.181  Desk (SN1)  \u2190  OK",
+};
 
 }  // namespace
 
@@ -48,12 +86,13 @@ private slots:
     void is_a_read_only_console()
     {
         TrafficView view;
-        QCOMPARE(view.editTriggers(), QAbstractItemView::NoEditTriggers);
-        QCOMPARE(view.selectionMode(), QAbstractItemView::ExtendedSelection);
+        QVERIFY(view.isReadOnly());
+        QVERIFY(view.textInteractionFlags() & Qt::TextSelectableByMouse);
+        QCOMPARE(view.lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(view.maximumBlockCount(), LINE_LIMIT);
+        QVERIFY(!view.isUndoRedoEnabled());
         QCOMPARE(view.font(), QFontDatabase::systemFont(QFontDatabase::FixedFont));
-        QVERIFY(view.uniformItemSizes());
-        QCOMPARE(view.textElideMode(), Qt::ElideNone);
-        QVERIFY(!view.wordWrap());
+        QCOMPARE(view.contextMenuPolicy(), Qt::DefaultContextMenu);
         QCOMPARE(view.line_count(), 0);
         QCOMPARE(view.text(), QString());
     }
@@ -98,7 +137,7 @@ private slots:
         QTest::newRow("at the end of a full view") << 2000 << -1 << QList<int>{800} << QString();
         QTest::newRow("scrolled up, nothing dropped") << 300 << 40 << QList<int>{50} << "L40";
         QTest::newRow("scrolled up, lines dropped above") << 2000 << 500 << QList<int>{300} << "L500";
-        QTest::newRow("scrolled up, two appends before a layout") << 2000 << 500 << QList<int>{100, 200} << "L500";
+        QTest::newRow("scrolled up, two appends") << 2000 << 500 << QList<int>{100, 200} << "L500";
         QTest::newRow("at the top, its line dropped") << 2000 << 0 << QList<int>{1} << "L1";
         QTest::newRow("scrolled up, its line dropped") << 2000 << 100 << QList<int>{300} << "L300";
     }
@@ -112,7 +151,7 @@ private slots:
         show(view, {500, 200});
         view.append(numbered(0, shown));
         QScrollBar* bar = view.verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 0);
+        QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), bar->maximum());
         if (first >= 0) {
             bar->setValue(first);
@@ -124,61 +163,111 @@ private slots:
             view.append(numbered(total, total + size));
             total += size;
         }
-        // The event loop lays the rows out and puts the reader in place.
+        // At once: the place is settled by the append itself.
         if (top.isEmpty()) {
-            QTRY_COMPARE(bar->value(), bar->maximum());
-            QVERIFY(view.visualRect(view.model()->index(view.line_count() - 1, 0)).bottom() <= view.viewport()->height());
+            QCOMPARE(bar->value(), bar->maximum());
+            QTextCursor last(view.document()->lastBlock());
+            QVERIFY(view.cursorRect(last).bottom() <= view.viewport()->height());
         } else {
-            QTRY_COMPARE(top_line(view), top);
+            QCOMPARE(top_line(view), top);
             QVERIFY(bar->value() < bar->maximum());
         }
         QCOMPARE(view.text().split('\n').last(), QStringLiteral("L%1").arg(total - 1));
     }
 
-    // settle() brings the bar up to date at once, as the monitor's rebuild needs it.
-    void settle_lays_out_at_once()
+    // A drag from one character to another copies exactly the characters between; a
+    // double click takes one word.
+    void mouse_selects_any_span_data()
     {
-        TrafficView view;
-        show(view, {500, 200});
-        view.append(numbered(0, 300));
-        view.settle();
-        QScrollBar* bar = view.verticalScrollBar();
-        QVERIFY(bar->maximum() > 250);
-        QCOMPARE(bar->value(), bar->maximum());
-        bar->setValue(10);
-        view.append(numbered(300, 310));
-        view.settle();
-        QCOMPARE(bar->value(), 10);
-        QVERIFY(bar->maximum() > 260);
-    }
-
-    void copy_takes_the_selected_lines_in_order_data()
-    {
-        QTest::addColumn<QList<int>>("rows");  // selected one by one, in this order
-        QTest::addColumn<bool>("select_all");
+        QTest::addColumn<int>("from_line");
+        QTest::addColumn<int>("from_column");
+        QTest::addColumn<int>("to_line");
+        QTest::addColumn<int>("to_column");
         QTest::addColumn<QString>("copied");
-        QTest::newRow("one line") << QList<int>{3} << false << "L3";
-        QTest::newRow("scattered lines selected out of order") << QList<int>{7, 2, 5} << false << "L2\nL5\nL7";
-        QTest::newRow("select all") << QList<int>{} << true << numbered(0, 10).join('\n');
-        QTest::newRow("nothing selected leaves the clipboard") << QList<int>{} << false << "before";
+        QTest::newRow("the command inside its line") << 0 << 32 << 0 << 42 << "BTDEVNAME?";
+        QTest::newRow("backwards over the board") << 1 << 24 << 1 << 14 << "Desk (SN1)";
+        QTest::newRow("the name inside quotes") << 1 << 42 << 1 << 46 << "Desk";
+        QTest::newRow("across a line break") << 1 << 47 << 2 << 12 << "\n12:00:00.181";
     }
-    void copy_takes_the_selected_lines_in_order()
+    void mouse_selects_any_span()
     {
-        QFETCH(QList<int>, rows);
-        QFETCH(bool, select_all);
+        QFETCH(int, from_line);
+        QFETCH(int, from_column);
+        QFETCH(int, to_line);
+        QFETCH(int, to_column);
         QFETCH(QString, copied);
         TrafficView view;
-        show(view, {500, 200});
-        view.append(numbered(0, 10));
-        view.settle();
+        show(view, {700, 200});
+        view.append(TRAFFIC);
         QApplication::clipboard()->setText("before");
-        for (const int row : rows)
-            view.selectionModel()->select(view.model()->index(row, 0), QItemSelectionModel::Select);
-        view.setFocus();
-        if (select_all)
-            QTest::keySequence(&view, QKeySequence::SelectAll);
-        QTest::keySequence(&view, QKeySequence::Copy);
+        QWidget* port = view.viewport();
+        QTest::mousePress(port, Qt::LeftButton, {}, spot(view, from_line, from_column));
+        QTest::mouseMove(port, spot(view, to_line, to_column));
+        QTest::mouseRelease(port, Qt::LeftButton, {}, spot(view, to_line, to_column));
+        QCOMPARE(view.textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n'), copied);
+        view.copy();
         QCOMPARE(QApplication::clipboard()->text(), copied);
+    }
+
+    void double_click_selects_a_word()
+    {
+        TrafficView view;
+        show(view, {700, 200});
+        view.append(TRAFFIC);
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, spot(view, 0, 33));
+        QCOMPARE(view.textCursor().selectedText(), QString("BTDEVNAME"));
+    }
+
+    // The menu a right click opens: Copy (only while something is selected) and Select All, and
+    // nothing that would edit the console.
+    void context_menu_offers_copy_and_select_all()
+    {
+        TrafficView view;
+        show(view, {700, 200});
+        view.append(TRAFFIC);
+
+        std::unique_ptr<QMenu> menu(view.createStandardContextMenu());
+        QCOMPARE(entries(*menu), (QStringList{"Copy", "Select All"}));
+        QVERIFY(!entry(*menu, "Copy")->isEnabled());
+        QVERIFY(entry(*menu, "Select All")->isEnabled());
+
+        QTextCursor part(view.document()->findBlockByNumber(2));
+        part.setPosition(part.position() + 29);
+        part.setPosition(part.position() + 2, QTextCursor::KeepAnchor);
+        view.setTextCursor(part);
+        menu.reset(view.createStandardContextMenu());
+        QVERIFY(entry(*menu, "Copy")->isEnabled());
+        QApplication::clipboard()->setText("before");
+        entry(*menu, "Copy")->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QString("OK"));
+        entry(*menu, "Select All")->trigger();
+        entry(*menu, "Copy")->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), TRAFFIC.join('\n'));
+
+        // A right click pops that menu up.
+        const QPoint at = spot(view, 0, 5);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view.viewport(), &click);
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(popup);
+        QCOMPARE(entries(*popup), (QStringList{"Copy", "Select All"}));
+        popup->close();
+    }
+
+    // Ctrl+A and Ctrl+C, after a click has given the view the focus.
+    void keys_select_all_and_copy()
+    {
+        TrafficView view;
+        show(view, {700, 200});
+        view.append(TRAFFIC);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, spot(view, 1, 3));
+        QVERIFY(view.hasFocus());
+        QApplication::clipboard()->setText("before");
+        QTest::keySequence(&view, QKeySequence::Copy);
+        QCOMPARE(QApplication::clipboard()->text(), QString("before"));
+        QTest::keySequence(&view, QKeySequence::SelectAll);
+        QTest::keySequence(&view, QKeySequence::Copy);
+        QCOMPARE(QApplication::clipboard()->text(), TRAFFIC.join('\n'));
     }
 
     void replace_clear_and_text_data()
@@ -187,6 +276,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("nothing") << QStringList{} << QString();
         QTest::newRow("one line, no line break after it") << QStringList{"a"} << "a";
+        QTest::newRow("one empty line") << QStringList{""} << "";
         QTest::newRow("an empty line between") << QStringList{"a", "", "b"} << "a\n\nb";
         QTest::newRow("an empty last line") << QStringList{"a", ""} << "a\n";
         QTest::newRow("over the limit: the newest") << numbered(0, 2300) << numbered(300, 2300).join('\n');
@@ -200,6 +290,11 @@ private slots:
         view.replace(lines);
         QCOMPARE(view.text(), text);
         QCOMPARE(view.line_count(), std::min<int>(int(lines.size()), LINE_LIMIT));
+        // An append after the replaced lines, the oldest of them dropped when the view is full.
+        view.append({"after"});
+        QStringList after = lines.mid(std::max<qsizetype>(0, lines.size() - LINE_LIMIT + 1));
+        after << "after";
+        QCOMPARE(view.text(), after.join('\n'));
         view.clear();
         QCOMPARE(view.text(), QString());
         QCOMPARE(view.line_count(), 0);
@@ -207,21 +302,23 @@ private slots:
         QCOMPARE(view.text(), QString("after"));
     }
 
-    // A line wider than the view is neither cut nor elided: its row is as wide as the line and
-    // the view scrolls sideways to its end.
+    // A line wider than the view is neither cut nor wrapped: the view scrolls sideways to its end.
     void long_line_scrolls_sideways()
     {
         TrafficView view;
         show(view, {300, 150});
         const QString line = QStringLiteral("AT+LONG=") + QString(400, 'x') + QStringLiteral("END");
         view.append({"short", line});
-        view.settle();
+        QCOMPARE(view.line_count(), 2);
         const QFontMetrics metrics(view.font());
-        const QRect row = view.visualRect(view.model()->index(1, 0));
-        QVERIFY2(row.width() >= metrics.horizontalAdvance(line), qPrintable(QString::number(row.width())));
         QScrollBar* sideways = view.horizontalScrollBar();
-        QVERIFY(sideways->maximum() >= metrics.horizontalAdvance(line) - view.viewport()->width());
-        QCOMPARE(view.horizontalScrollMode(), QAbstractItemView::ScrollPerPixel);
+        QVERIFY2(sideways->maximum() >= metrics.horizontalAdvance(line) - view.viewport()->width(),
+                 qPrintable(QString::number(sideways->maximum())));
+        sideways->setValue(sideways->maximum());
+        QTextCursor end(view.document()->lastBlock());
+        end.movePosition(QTextCursor::EndOfBlock);
+        const QRect at = view.cursorRect(end);
+        QVERIFY2(at.left() >= 0 && at.left() <= view.viewport()->width(), qPrintable(QString::number(at.left())));
         QCOMPARE(view.text(), "short\n" + line);
     }
 };
