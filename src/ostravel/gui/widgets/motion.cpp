@@ -2,6 +2,7 @@
 
 #include "ostravel/gui/theme/theme.h"
 
+#include <QAbstractAnimation>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 #include <QWidget>
@@ -85,6 +86,21 @@ void soften_switch(QWidget* window, int duration_ms)
     animation->setEndValue(1.0);
     animation->setEasingCurve(QEasingCurve::OutCubic);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool in_view(const QWidget* widget)
+{
+    return widget->isVisible() || widget->isWindow();
+}
+
+void hold(QAbstractAnimation* animation, bool shown)
+{
+    if (!animation)
+        return;
+    if (!shown && animation->state() == QAbstractAnimation::Running)
+        animation->pause();
+    else if (shown && animation->state() == QAbstractAnimation::Paused)
+        animation->resume();
 }
 
 }  // namespace ostravel::motion

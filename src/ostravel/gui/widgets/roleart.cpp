@@ -1,6 +1,7 @@
 #include "ostravel/gui/widgets/roleart.h"
 
 #include "ostravel/gui/theme/theme.h"
+#include "ostravel/gui/widgets/motion.h"
 #include "ostravel/strings.h"
 
 #include <QPainter>
@@ -50,9 +51,20 @@ void RoleBadge::show_role(const std::optional<QString>& role, bool live, bool co
     if (toolTip() != tip)
         setToolTip(tip);
 
-    // A theme switch reaches a running wave only here, never by itself.
-    const bool should_animate = live && connected && theme::active().animated;
+    // A theme switch reaches a running wave only here (or when the badge is shown again).
+    _sync_wave();
+    if (changed)
+        update();
+}
+
+void RoleBadge::_sync_wave()
+{
+    const bool should_animate = _live && _connected && theme::active().animated;
+    const bool shown = ostravel::motion::in_view(this);
     if (should_animate && !_motion) {
+        // A badge off screen gets its wave when it is shown.
+        if (!shown)
+            return;
         _motion = new QVariantAnimation(this);
         _motion->setStartValue(0.0);
         _motion->setEndValue(1.0);
@@ -66,15 +78,38 @@ void RoleBadge::show_role(const std::optional<QString>& role, bool live, bool co
         _motion->deleteLater();
         _motion = nullptr;
         _phase = 0.0;
+        _frame = -1;
+        _drawn = {};
         update();
     }
-    if (changed)
-        update();
+    ostravel::motion::hold(_motion, shown);
+}
+
+void RoleBadge::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    _sync_wave();
+}
+
+void RoleBadge::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    _sync_wave();
 }
 
 void RoleBadge::_on_phase(const QVariant& value)
 {
     _phase = value.toDouble();
+    // The animation ticks about four times a frame; each repaint also repaints what lies behind the
+    // badge, so only a new frame whose arcs look different is painted.
+    const int frame = static_cast<int>(_phase * WAVE_FRAMES);
+    if (frame == _frame)
+        return;
+    _frame = frame;
+    const std::array<int, 3> alphas{_wave_alpha(0), _wave_alpha(1), _wave_alpha(2)};
+    if (alphas == _drawn)
+        return;
+    _drawn = alphas;
     update();
 }
 
