@@ -5,6 +5,7 @@
 #include <QAbstractAnimation>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
+#include <QTimeLine>
 #include <QWidget>
 
 namespace ostravel::motion {
@@ -101,6 +102,16 @@ void hold(QAbstractAnimation* animation, bool shown)
         animation->pause();
     else if (shown && animation->state() == QAbstractAnimation::Paused)
         animation->resume();
+}
+
+void hold(QTimeLine* timeline, bool shown)
+{
+    if (!timeline)
+        return;
+    if (!shown && timeline->state() == QTimeLine::Running)
+        timeline->setPaused(true);
+    else if (shown && timeline->state() == QTimeLine::Paused)
+        timeline->setPaused(false);
 }
 
 }  // namespace ostravel::motion

@@ -10,6 +10,7 @@
 
 class QAbstractAnimation;
 class QPropertyAnimation;
+class QTimeLine;
 class QWidget;
 
 namespace ostravel::motion {
@@ -39,7 +40,9 @@ void soften_switch(QWidget* window, int duration_ms = 180);
 bool in_view(const QWidget* widget);
 
 // Pauses a running `animation` when `shown` is false and resumes a paused one when it is true,
-// so that it goes on from where it stood; null or stopped, it is left alone.
+// so that it goes on from where it stood; null or stopped, it is left alone. The same for a
+// timeline (a slow endless motion that ticks on a timer of its own).
 void hold(QAbstractAnimation* animation, bool shown);
+void hold(QTimeLine* timeline, bool shown);
 
 }  // namespace ostravel::motion

@@ -5,7 +5,7 @@
 #include "ostravel/strings.h"
 
 #include <QPainter>
-#include <QVariantAnimation>
+#include <QTimeLine>
 
 #include <algorithm>
 #include <cmath>
@@ -65,13 +65,14 @@ void RoleBadge::_sync_wave()
         // A badge off screen gets its wave when it is shown.
         if (!shown)
             return;
-        _motion = new QVariantAnimation(this);
-        _motion->setStartValue(0.0);
-        _motion->setEndValue(1.0);
-        _motion->setDuration(WAVE_MS);
-        _motion->setLoopCount(-1);
+        // A timeline of its own, ticking once a frame: an animation would be driven by the
+        // toolkit's shared timer, which wakes the program sixty times a second for as long as
+        // any animation runs.
+        _motion = new QTimeLine(WAVE_MS, this);
+        _motion->setLoopCount(0);  // endless
         _motion->setEasingCurve(QEasingCurve::Linear);
-        connect(_motion, &QVariantAnimation::valueChanged, this, &RoleBadge::_on_phase);
+        _motion->setUpdateInterval(WAVE_MS / WAVE_FRAMES);
+        connect(_motion, &QTimeLine::valueChanged, this, &RoleBadge::_on_phase);
         _motion->start();
     } else if (!should_animate && _motion) {
         _motion->stop();
@@ -97,11 +98,11 @@ void RoleBadge::hideEvent(QHideEvent* event)
     _sync_wave();
 }
 
-void RoleBadge::_on_phase(const QVariant& value)
+void RoleBadge::_on_phase(qreal value)
 {
-    _phase = value.toDouble();
-    // The animation ticks about four times a frame; each repaint also repaints what lies behind the
-    // badge, so only a new frame whose arcs look different is painted.
+    _phase = value;
+    // Each repaint also repaints what lies behind the badge, so only a new frame whose arcs look
+    // different is painted.
     const int frame = static_cast<int>(_phase * WAVE_FRAMES);
     if (frame == _frame)
         return;

@@ -16,7 +16,7 @@
 #include <optional>
 
 class QPainter;
-class QVariantAnimation;
+class QTimeLine;
 
 namespace ostravel::roleart {
 
@@ -24,8 +24,8 @@ inline constexpr int SIZE = 46;
 // Radii of the three arcs, innermost first, as fractions of the picture's arc reach.
 inline constexpr std::array<double, 3> WAVE_RADII{0.42, 0.66, 0.9};
 inline constexpr int WAVE_MS = 2000;
-// Pictures drawn per wave cycle: 15 a second, enough for a slow change of brightness and a
-// quarter of what the animation timer offers.
+// Pictures drawn per wave cycle: 15 a second, enough for a slow change of brightness; the
+// wave's timeline ticks once a picture.
 inline constexpr int WAVE_FRAMES = 30;
 
 }  // namespace ostravel::roleart
@@ -56,7 +56,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private slots:
-    void _on_phase(const QVariant& value);
+    void _on_phase(qreal value);
 
 private:
     struct Colours {
@@ -74,7 +74,7 @@ private:
     std::optional<QString> _role;
     bool _live = false;
     bool _connected = false;
-    QVariantAnimation* _motion = nullptr;  // present exactly while the wave runs
+    QTimeLine* _motion = nullptr;          // present exactly while the wave runs
     double _phase = 0.0;                   // 0.0 whenever no wave runs
     int _frame = -1;                       // the wave's frame last asked to be painted
     std::array<int, 3> _drawn{};           // the arcs' alphas of that frame

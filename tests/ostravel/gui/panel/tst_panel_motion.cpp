@@ -8,13 +8,14 @@
 #include "ostravel/gui/widgets/roleart.h"
 #include "ostravel/status/vocabulary.h"
 #include "support/panel_board.h"
+#include "support/running_motion.h"
 #include "support/status_fixtures.h"
 
 #include <QAbstractAnimation>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QTimeLine>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <QtTest>
 
 using namespace ostravel;
@@ -23,14 +24,6 @@ using Board = ostravel::test::PanelBoard;
 Q_DECLARE_METATYPE(BoardState)
 
 namespace {
-
-int running(const QWidget* widget)
-{
-    int count = 0;
-    for (const QAbstractAnimation* animation : widget->findChildren<QAbstractAnimation*>())
-        count += animation->state() == QAbstractAnimation::Running;
-    return count;
-}
 
 // A board in `state` whose Source is on the air, so that a connected one has a live badge.
 Board on_air(BoardState state)
@@ -98,22 +91,24 @@ private slots:
         board.refresh(*scene.panel);
         board.refresh(*scene.panel);
         QVERIFY(!scene.panel->isVisible());
-        QCOMPARE(running(scene.panel), 0);
+        QCOMPARE(test::running_motion(scene.panel), 0);
 
         scene.stack->setCurrentWidget(scene.panel);
-        QCOMPARE(running(scene.panel), 1);
+        QCOMPARE(test::running_motion(scene.panel), 1);
         board.refresh(*scene.panel);  // a refresh on screen keeps the one animation
-        QCOMPARE(running(scene.panel), 1);
+        QCOMPARE(test::running_motion(scene.panel), 1);
 
         scene.stack->setCurrentWidget(scene.blank);
-        QCOMPARE(running(scene.panel), 0);
+        QCOMPARE(test::running_motion(scene.panel), 0);
         board.refresh(*scene.panel);
-        QCOMPARE(running(scene.panel), 0);
+        QCOMPARE(test::running_motion(scene.panel), 0);
 
         // Shown again, it goes on from where it stood.
         scene.stack->setCurrentWidget(scene.panel);
-        QCOMPARE(running(scene.panel), 1);
-        QCOMPARE(scene.panel->findChildren<QAbstractAnimation*>().size(), 1);
+        QCOMPARE(test::running_motion(scene.panel), 1);
+        QCOMPARE(scene.panel->findChildren<QAbstractAnimation*>().size() +
+                     scene.panel->findChildren<QTimeLine*>().size(),
+                 1);
     }
 
     // A board that left the pulsing state while its panel was hidden gets no pulse when shown.
@@ -125,12 +120,12 @@ private slots:
         Board board;
         board.record->state = BoardState::Identifying;
         board.refresh(*scene.panel);
-        QCOMPARE(running(scene.panel), 1);
+        QCOMPARE(test::running_motion(scene.panel), 1);
         scene.stack->setCurrentWidget(scene.blank);
         board.record->state = BoardState::Connected;
         board.refresh(*scene.panel);
         scene.stack->setCurrentWidget(scene.panel);
-        QCOMPARE(running(scene.panel), 0);
+        QCOMPARE(test::running_motion(scene.panel), 0);
     }
 
     // Driven through a whole cycle at the animation timer's pace, the wave paints a picture per
@@ -144,9 +139,9 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         badge->show_role(QStringLiteral("source"), true, true);
-        auto* wave = badge->findChild<QVariantAnimation*>();
+        auto* wave = badge->findChild<QTimeLine*>();
         QVERIFY(wave);
-        wave->pause();  // the test sets the time itself
+        wave->setPaused(true);  // the test sets the time itself
         QCoreApplication::processEvents();
         const int before = badge->paints;
         QList<int> peaks{0, 0, 0};

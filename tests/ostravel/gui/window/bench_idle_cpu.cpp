@@ -10,8 +10,8 @@
 #include "ostravel/gui/theme/theme.h"
 #include "ostravel/gui/widgets/roleart.h"
 #include "ostravel/gui/window/boards_sidebar.h"
+#include "support/running_motion.h"
 
-#include <QAbstractAnimation>
 #include <QAction>
 #include <QDir>
 #include <QEventLoop>
@@ -83,16 +83,6 @@ void save(const QPixmap& picture, const QString& name)
     qInfo().noquote() << QStringLiteral("saved %1").arg(path);
 }
 
-int running_animations(const QWidget* widget)
-{
-    int running = 0;
-    for (const QAbstractAnimation* animation : widget->findChildren<QAbstractAnimation*>()) {
-        if (animation->state() == QAbstractAnimation::Running)
-            ++running;
-    }
-    return running;
-}
-
 }  // namespace
 
 class BenchIdleCpu : public QObject
@@ -146,7 +136,7 @@ private slots:
         auto* badge = shown_panel()->findChild<RoleBadge*>();
         int hidden_running = 0;
         for (int i = 1; i < BOARDS; ++i)
-            hidden_running += running_animations(rig->window->panel(rig->key(i)));
+            hidden_running += running_motion(rig->window->panel(rig->key(i)));
         qInfo().noquote() << QStringLiteral("running animations under the %1 hidden panels: %2")
                                  .arg(BOARDS - 1)
                                  .arg(hidden_running);

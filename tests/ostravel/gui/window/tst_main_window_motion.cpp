@@ -10,9 +10,9 @@
 #include "ostravel/gui/widgets/roleart.h"
 #include "ostravel/gui/window/boards_sidebar.h"
 #include "ostravel/status/vocabulary.h"
+#include "support/running_motion.h"
 
-#include <QAbstractAnimation>
-#include <QVariantAnimation>
+#include <QTimeLine>
 #include <QtTest>
 
 using namespace ostravel;
@@ -22,16 +22,8 @@ namespace {
 
 bool waving(const BoardPanel* panel)
 {
-    const auto* wave = panel->findChild<RoleBadge*>()->findChild<QVariantAnimation*>();
-    return wave && wave->state() == QAbstractAnimation::Running;
-}
-
-int running(const QWidget* widget)
-{
-    int count = 0;
-    for (const QAbstractAnimation* animation : widget->findChildren<QAbstractAnimation*>())
-        count += animation->state() == QAbstractAnimation::Running;
-    return count;
+    const auto* wave = panel->findChild<RoleBadge*>()->findChild<QTimeLine*>();
+    return wave && wave->state() == QTimeLine::Running;
 }
 
 }  // namespace
@@ -82,13 +74,13 @@ private slots:
             if (panel->isVisible())
                 continue;
             QTRY_VERIFY_WITH_TIMEOUT(!panel->graphicsEffect(), 5000);  // the fade-in ends by itself
-            QVERIFY2(running(panel) == 0, qPrintable(panel->key));
+            QVERIFY2(running_motion(panel) == 0, qPrintable(panel->key));
         }
 
         // Shown again, it waves again; the page it replaced stops.
         rig.window->_select_board(listed[1]);
         QVERIFY(rig.tick_until([&] { return waving(panel_of(listed[1])); }));
-        QCOMPARE(running(panel_of(listed[0])), 0);
+        QCOMPARE(running_motion(panel_of(listed[0])), 0);
     }
 };
 
