@@ -5,6 +5,8 @@
 #include "ostravel/strings.h"
 
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QTimeLine>
 
 #include <algorithm>
@@ -73,11 +75,13 @@ void RoleBadge::_sync_wave()
         _motion->setEasingCurve(QEasingCurve::Linear);
         _motion->setUpdateInterval(WAVE_MS / WAVE_FRAMES);
         connect(_motion, &QTimeLine::valueChanged, this, &RoleBadge::_on_phase);
+        setAttribute(Qt::WA_OpaquePaintEvent, true);
         _motion->start();
     } else if (!should_animate && _motion) {
         _motion->stop();
         _motion->deleteLater();
         _motion = nullptr;
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
         _phase = 0.0;
         _frame = -1;
         _drawn = {};
@@ -101,13 +105,12 @@ void RoleBadge::hideEvent(QHideEvent* event)
 void RoleBadge::_on_phase(qreal value)
 {
     _phase = value;
-    // Each repaint also repaints what lies behind the badge, so only a new frame whose arcs look
-    // different is painted.
+    // Only a new frame whose arcs look different is painted.
     const int frame = static_cast<int>(_phase * WAVE_FRAMES);
     if (frame == _frame)
         return;
     _frame = frame;
-    const std::array<int, 3> alphas{_wave_alpha(0), _wave_alpha(1), _wave_alpha(2)};
+    const std::array<int, 3> alphas = _shown_alphas();
     if (alphas == _drawn)
         return;
     _drawn = alphas;
@@ -123,6 +126,16 @@ int RoleBadge::_wave_alpha(int index) const
     // Around a loop of length 1, so the wrap from one cycle to the next shows no seam.
     distance = std::min(distance, 1.0 - distance);
     return static_cast<int>(90 + 165 * std::max(0.0, 1.0 - 3.0 * distance));
+}
+
+std::array<int, 3> RoleBadge::_shown_alphas() const
+{
+    // In steps of five, which the eye cannot tell apart, so that a wave shows the same few
+    // pictures in every cycle and each can be kept.
+    std::array<int, 3> alphas{};
+    for (int i = 0; i < int(alphas.size()); ++i)
+        alphas[i] = (_wave_alpha(i) + 2) / 5 * 5;
+    return alphas;
 }
 
 RoleBadge::Colours RoleBadge::_colours() const
@@ -143,22 +156,50 @@ void RoleBadge::paintEvent(QPaintEvent*)
 {
     if (!_role)
         return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    // A wave shows the same few pictures every cycle. Drawing one anew costs far more than the
+    // copy of a kept one: the toolkit hands an antialiased figure's many small spans to its
+    // worker threads, and waking them costs more than the drawing itself.
     const Colours colours = _colours();
-    if (*_role == QStringLiteral("source"))
-        _paint_source(painter, colours);
-    else
-        _paint_listener(painter, colours);
-    painter.end();
+    const qreal ratio = devicePixelRatioF();
+    const std::array<int, 3> alphas = _shown_alphas();
+    const QString key = QStringLiteral("roleart:%1:%2:%3:%4:%5:%6:%7:%8")
+                            .arg(*_role, colours.figure.name(QColor::HexArgb),
+                                 colours.wave.name(QColor::HexArgb))
+                            .arg(alphas[0])
+                            .arg(alphas[1])
+                            .arg(alphas[2])
+                            .arg(_live)
+                            .arg(ratio);
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture = QPixmap(size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter drawing(&picture);
+        drawing.setRenderHint(QPainter::Antialiasing);
+        if (*_role == QStringLiteral("source"))
+            _paint_source(drawing, colours);
+        else
+            _paint_listener(drawing, colours);
+        drawing.end();
+        QPixmapCache::insert(key, picture);
+    }
+    QPainter painter(this);
+    // While it waves, the badge paints the panel's card under itself instead of having every
+    // widget behind it repaint at each frame (the dearer part of a frame by far). The animated
+    // themes' palettes carry the card colour as the alternate base.
+    if (testAttribute(Qt::WA_OpaquePaintEvent))
+        painter.fillRect(rect(), palette().color(QPalette::AlternateBase));
+    painter.drawPixmap(0, 0, picture);
 }
 
 void RoleBadge::_paint_arcs(QPainter& painter, const QColor& wave, const QPointF& centre,
                             double reach, int start_angle) const
 {
+    const std::array<int, 3> alphas = _shown_alphas();
     for (int i = 0; i < int(WAVE_RADII.size()); ++i) {
         QColor colour = wave;
-        colour.setAlpha(_wave_alpha(i));
+        colour.setAlpha(alphas[i]);
         painter.setPen(QPen(colour, PEN_WIDTH, Qt::SolidLine));
         painter.setBrush(QColor(0, 0, 0, 0));
         const double r = WAVE_RADII[i] * reach;

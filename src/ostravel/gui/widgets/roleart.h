@@ -24,9 +24,9 @@ inline constexpr int SIZE = 46;
 // Radii of the three arcs, innermost first, as fractions of the picture's arc reach.
 inline constexpr std::array<double, 3> WAVE_RADII{0.42, 0.66, 0.9};
 inline constexpr int WAVE_MS = 2000;
-// Pictures drawn per wave cycle: 15 a second, enough for a slow change of brightness; the
+// Pictures drawn per wave cycle: ten a second, enough for a slow change of brightness; the
 // wave's timeline ticks once a picture.
-inline constexpr int WAVE_FRAMES = 30;
+inline constexpr int WAVE_FRAMES = 20;
 
 }  // namespace ostravel::roleart
 
@@ -64,6 +64,8 @@ private:
         QColor wave;
     };
     Colours _colours() const;
+    // The arcs' alphas as painted: `_wave_alpha` in steps of five.
+    std::array<int, 3> _shown_alphas() const;
     // Starts the wave when it is wanted and stops it when not; holds it while off screen.
     void _sync_wave();
     void _paint_source(QPainter& painter, const Colours& colours) const;
