@@ -287,6 +287,9 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The indicator's pulse runs only while the panel is on screen.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // Construction, in order (board_panel.cpp, board_panel_role.cpp).
@@ -310,6 +313,10 @@ private:
     void _emit_explore();
     void _mode_chosen(int position);
     void _choose_stream(int position);
+
+    // Starts the indicator's pulse for a pulsing `state` on an animated theme and stops it
+    // otherwise; a panel off screen starts none and holds a running one until it is shown.
+    void _sync_pulse(const std::optional<QString>& state);
 
     // The current entry of the found box, as its broadcast.
     std::optional<ostravel::Broadcast> _picked() const;

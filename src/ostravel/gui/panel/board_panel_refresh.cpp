@@ -19,6 +19,7 @@
 #include "ostravel/versions.h"
 
 #include <QLabel>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QStyle>
 
@@ -89,14 +90,7 @@ void BoardPanel::update_from(const DevicePtr& device, const panel::RunnerView& o
     set_text(_state, look.caption);
     panel::style(&_status, colour_sheet(ostravel::theme::colour(QStringLiteral("muted"))));
 
-    // A running pulse is never restarted, so it breathes on evenly across refreshes.
-    const bool pulsing = panel::PULSING_STATES().count(state) > 0 && ostravel::theme::active().animated;
-    if (pulsing && !_pulse) {
-        _pulse = ostravel::motion::start_pulse(_indicator);
-    } else if (!pulsing && _pulse) {
-        ostravel::motion::stop_pulse(_indicator, _pulse);
-        _pulse = nullptr;
-    }
+    _sync_pulse(state);
 
     const panel::BroadcastSignal signal = panel::broadcast_signal(status, listening, device->unseen);
     const bool stale_read = !listening && status && status->broadcast.error.has_value();
@@ -185,4 +179,30 @@ void BoardPanel::update_from(const DevicePtr& device, const panel::RunnerView& o
     _update_operation(record, operation, update);
     _update_controls(record, status, operation, listening, device->unseen);
     _update_state_row(listening, status);
+}
+
+void BoardPanel::_sync_pulse(const std::optional<QString>& state)
+{
+    // A running pulse is never restarted, so it breathes on evenly across refreshes.
+    const bool pulsing = state && panel::PULSING_STATES().count(*state) > 0 && ostravel::theme::active().animated;
+    const bool shown = ostravel::motion::in_view(this);
+    if (pulsing && !_pulse && shown) {
+        _pulse = ostravel::motion::start_pulse(_indicator);
+    } else if (!pulsing && _pulse) {
+        ostravel::motion::stop_pulse(_indicator, _pulse);
+        _pulse = nullptr;
+    }
+    ostravel::motion::hold(_pulse, shown);
+}
+
+void BoardPanel::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    _sync_pulse(_last_conn_state);
+}
+
+void BoardPanel::hideEvent(QHideEvent* event)
+{
+    QFrame::hideEvent(event);
+    _sync_pulse(_last_conn_state);
 }

@@ -109,6 +109,12 @@ void apply(const QString& key)
     const Theme& theme = theme_for(key);
     const PlatformLook& platform = *s.platform;
 
+    // A style sheet replaced in place is re-matched widget by widget, down every subtree from
+    // every widget (seconds with many boards); one set where none is set is matched in a
+    // single pass over the widgets. So the old sheet goes first, and the new one comes last.
+    if (!app->styleSheet().isEmpty())
+        app->setStyleSheet(QString());
+
     // A fresh style object every time, also for an unchanged name.
     const QString style_name = theme.base_style.value_or(QString());
     QApplication::setStyle(style_name.isEmpty() ? platform.style_name : style_name);
@@ -121,7 +127,10 @@ void apply(const QString& key)
         _register_fonts();
         font.setFamily(family);
     }
-    QApplication::setFont(font);
+    // Setting the font sends every widget a font change even when nothing changed, and both
+    // custom themes share one font.
+    if (QApplication::font() != font)
+        QApplication::setFont(font);
 
     app->setStyleSheet(theme.qss);
     // Last, so that a failure above leaves the previous theme in force.

@@ -2,8 +2,10 @@
 
 #include "ostravel/gui/theme/theme.h"
 
+#include <QAbstractAnimation>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
+#include <QTimeLine>
 #include <QWidget>
 
 namespace ostravel::motion {
@@ -85,6 +87,31 @@ void soften_switch(QWidget* window, int duration_ms)
     animation->setEndValue(1.0);
     animation->setEasingCurve(QEasingCurve::OutCubic);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool in_view(const QWidget* widget)
+{
+    return widget->isVisible() || widget->isWindow();
+}
+
+void hold(QAbstractAnimation* animation, bool shown)
+{
+    if (!animation)
+        return;
+    if (!shown && animation->state() == QAbstractAnimation::Running)
+        animation->pause();
+    else if (shown && animation->state() == QAbstractAnimation::Paused)
+        animation->resume();
+}
+
+void hold(QTimeLine* timeline, bool shown)
+{
+    if (!timeline)
+        return;
+    if (!shown && timeline->state() == QTimeLine::Running)
+        timeline->setPaused(true);
+    else if (shown && timeline->state() == QTimeLine::Paused)
+        timeline->setPaused(false);
 }
 
 }  // namespace ostravel::motion

@@ -1,10 +1,13 @@
 #include "ostravel/gui/widgets/roleart.h"
 
 #include "ostravel/gui/theme/theme.h"
+#include "ostravel/gui/widgets/motion.h"
 #include "ostravel/strings.h"
 
 #include <QPainter>
-#include <QVariantAnimation>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QTimeLine>
 
 #include <algorithm>
 #include <cmath>
@@ -50,31 +53,67 @@ void RoleBadge::show_role(const std::optional<QString>& role, bool live, bool co
     if (toolTip() != tip)
         setToolTip(tip);
 
-    // A theme switch reaches a running wave only here, never by itself.
-    const bool should_animate = live && connected && theme::active().animated;
+    // A theme switch reaches a running wave only here (or when the badge is shown again).
+    _sync_wave();
+    if (changed)
+        update();
+}
+
+void RoleBadge::_sync_wave()
+{
+    const bool should_animate = _live && _connected && theme::active().animated;
+    const bool shown = ostravel::motion::in_view(this);
     if (should_animate && !_motion) {
-        _motion = new QVariantAnimation(this);
-        _motion->setStartValue(0.0);
-        _motion->setEndValue(1.0);
-        _motion->setDuration(WAVE_MS);
-        _motion->setLoopCount(-1);
+        // A badge off screen gets its wave when it is shown.
+        if (!shown)
+            return;
+        // A timeline of its own, ticking once a frame: an animation would be driven by the
+        // toolkit's shared timer, which wakes the program sixty times a second for as long as
+        // any animation runs.
+        _motion = new QTimeLine(WAVE_MS, this);
+        _motion->setLoopCount(0);  // endless
         _motion->setEasingCurve(QEasingCurve::Linear);
-        connect(_motion, &QVariantAnimation::valueChanged, this, &RoleBadge::_on_phase);
+        _motion->setUpdateInterval(WAVE_MS / WAVE_FRAMES);
+        connect(_motion, &QTimeLine::valueChanged, this, &RoleBadge::_on_phase);
+        setAttribute(Qt::WA_OpaquePaintEvent, true);
         _motion->start();
     } else if (!should_animate && _motion) {
         _motion->stop();
         _motion->deleteLater();
         _motion = nullptr;
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
         _phase = 0.0;
+        _frame = -1;
+        _drawn = {};
         update();
     }
-    if (changed)
-        update();
+    ostravel::motion::hold(_motion, shown);
 }
 
-void RoleBadge::_on_phase(const QVariant& value)
+void RoleBadge::showEvent(QShowEvent* event)
 {
-    _phase = value.toDouble();
+    QWidget::showEvent(event);
+    _sync_wave();
+}
+
+void RoleBadge::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    _sync_wave();
+}
+
+void RoleBadge::_on_phase(qreal value)
+{
+    _phase = value;
+    // Only a new frame whose arcs look different is painted.
+    const int frame = static_cast<int>(_phase * WAVE_FRAMES);
+    if (frame == _frame)
+        return;
+    _frame = frame;
+    const std::array<int, 3> alphas = _shown_alphas();
+    if (alphas == _drawn)
+        return;
+    _drawn = alphas;
     update();
 }
 
@@ -87,6 +126,16 @@ int RoleBadge::_wave_alpha(int index) const
     // Around a loop of length 1, so the wrap from one cycle to the next shows no seam.
     distance = std::min(distance, 1.0 - distance);
     return static_cast<int>(90 + 165 * std::max(0.0, 1.0 - 3.0 * distance));
+}
+
+std::array<int, 3> RoleBadge::_shown_alphas() const
+{
+    // In steps of five, which the eye cannot tell apart, so that a wave shows the same few
+    // pictures in every cycle and each can be kept.
+    std::array<int, 3> alphas{};
+    for (int i = 0; i < int(alphas.size()); ++i)
+        alphas[i] = (_wave_alpha(i) + 2) / 5 * 5;
+    return alphas;
 }
 
 RoleBadge::Colours RoleBadge::_colours() const
@@ -107,22 +156,50 @@ void RoleBadge::paintEvent(QPaintEvent*)
 {
     if (!_role)
         return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    // A wave shows the same few pictures every cycle. Drawing one anew costs far more than the
+    // copy of a kept one: the toolkit hands an antialiased figure's many small spans to its
+    // worker threads, and waking them costs more than the drawing itself.
     const Colours colours = _colours();
-    if (*_role == QStringLiteral("source"))
-        _paint_source(painter, colours);
-    else
-        _paint_listener(painter, colours);
-    painter.end();
+    const qreal ratio = devicePixelRatioF();
+    const std::array<int, 3> alphas = _shown_alphas();
+    const QString key = QStringLiteral("roleart:%1:%2:%3:%4:%5:%6:%7:%8")
+                            .arg(*_role, colours.figure.name(QColor::HexArgb),
+                                 colours.wave.name(QColor::HexArgb))
+                            .arg(alphas[0])
+                            .arg(alphas[1])
+                            .arg(alphas[2])
+                            .arg(_live)
+                            .arg(ratio);
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture = QPixmap(size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter drawing(&picture);
+        drawing.setRenderHint(QPainter::Antialiasing);
+        if (*_role == QStringLiteral("source"))
+            _paint_source(drawing, colours);
+        else
+            _paint_listener(drawing, colours);
+        drawing.end();
+        QPixmapCache::insert(key, picture);
+    }
+    QPainter painter(this);
+    // While it waves, the badge paints the panel's card under itself instead of having every
+    // widget behind it repaint at each frame (the dearer part of a frame by far). The animated
+    // themes' palettes carry the card colour as the alternate base.
+    if (testAttribute(Qt::WA_OpaquePaintEvent))
+        painter.fillRect(rect(), palette().color(QPalette::AlternateBase));
+    painter.drawPixmap(0, 0, picture);
 }
 
 void RoleBadge::_paint_arcs(QPainter& painter, const QColor& wave, const QPointF& centre,
                             double reach, int start_angle) const
 {
+    const std::array<int, 3> alphas = _shown_alphas();
     for (int i = 0; i < int(WAVE_RADII.size()); ++i) {
         QColor colour = wave;
-        colour.setAlpha(_wave_alpha(i));
+        colour.setAlpha(alphas[i]);
         painter.setPen(QPen(colour, PEN_WIDTH, Qt::SolidLine));
         painter.setBrush(QColor(0, 0, 0, 0));
         const double r = WAVE_RADII[i] * reach;

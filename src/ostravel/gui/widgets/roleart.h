@@ -5,7 +5,9 @@
 // and the theme is animated, a brightness wave runs through the arcs from the innermost
 // outwards, once every WAVE_MS. A board that is not connected has its figure faded. Colours are
 // read from the active theme at every paint. `show_role` is cheap to call on every refresh: it
-// repaints only on a change and keeps a running wave, and its phase, undisturbed.
+// repaints only on a change and keeps a running wave, and its phase, undisturbed. The wave
+// repaints the badge only when its picture moves on by a frame (WAVE_FRAMES a cycle) and an
+// arc's alpha changed, and it pauses while the badge is not on screen.
 
 #include <QString>
 #include <QWidget>
@@ -14,7 +16,7 @@
 #include <optional>
 
 class QPainter;
-class QVariantAnimation;
+class QTimeLine;
 
 namespace ostravel::roleart {
 
@@ -22,6 +24,9 @@ inline constexpr int SIZE = 46;
 // Radii of the three arcs, innermost first, as fractions of the picture's arc reach.
 inline constexpr std::array<double, 3> WAVE_RADII{0.42, 0.66, 0.9};
 inline constexpr int WAVE_MS = 2000;
+// Pictures drawn per wave cycle: ten a second, enough for a slow change of brightness; the
+// wave's timeline ticks once a picture.
+inline constexpr int WAVE_FRAMES = 20;
 
 }  // namespace ostravel::roleart
 
@@ -47,9 +52,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private slots:
-    void _on_phase(const QVariant& value);
+    void _on_phase(qreal value);
 
 private:
     struct Colours {
@@ -57,6 +64,10 @@ private:
         QColor wave;
     };
     Colours _colours() const;
+    // The arcs' alphas as painted: `_wave_alpha` in steps of five.
+    std::array<int, 3> _shown_alphas() const;
+    // Starts the wave when it is wanted and stops it when not; holds it while off screen.
+    void _sync_wave();
     void _paint_source(QPainter& painter, const Colours& colours) const;
     void _paint_listener(QPainter& painter, const Colours& colours) const;
     void _paint_arcs(QPainter& painter, const QColor& wave, const QPointF& centre, double reach,
@@ -65,6 +76,8 @@ private:
     std::optional<QString> _role;
     bool _live = false;
     bool _connected = false;
-    QVariantAnimation* _motion = nullptr;  // present exactly while the wave runs
+    QTimeLine* _motion = nullptr;          // present exactly while the wave runs
     double _phase = 0.0;                   // 0.0 whenever no wave runs
+    int _frame = -1;                       // the wave's frame last asked to be painted
+    std::array<int, 3> _drawn{};           // the arcs' alphas of that frame
 };

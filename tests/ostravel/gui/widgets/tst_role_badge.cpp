@@ -4,7 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QVariantAnimation>
+#include <QTimeLine>
 #include <QtTest>
 
 #include <cstdlib>
@@ -19,9 +19,9 @@ namespace {
 const Role SOURCE = QStringLiteral("source");
 const Role LISTENER = QStringLiteral("listener");
 
-QVariantAnimation* wave_of(RoleBadge& badge)
+QTimeLine* wave_of(RoleBadge& badge)
 {
-    return badge.findChild<QVariantAnimation*>();
+    return badge.findChild<QTimeLine*>();
 }
 
 QList<int> alphas(const RoleBadge& badge)
@@ -121,10 +121,10 @@ private slots:
         QFETCH(QList<int>, expected);
         RoleBadge badge;
         badge.show_role(SOURCE, true, true);
-        QVariantAnimation* wave = wave_of(badge);
+        QTimeLine* wave = wave_of(badge);
         QVERIFY(wave);
         QCOMPARE(wave->duration(), 2000);
-        QCOMPARE(wave->loopCount(), -1);
+        QCOMPARE(wave->loopCount(), 0);  // endless
         wave->setCurrentTime(700);  // another phase first, so that `time` is a change
         wave->setCurrentTime(time);
         QCOMPARE(alphas(badge), expected);
@@ -155,15 +155,15 @@ private slots:
     {
         RoleBadge badge;
         badge.show_role(SOURCE, true, true);
-        QVariantAnimation* wave = wave_of(badge);
+        QTimeLine* wave = wave_of(badge);
         wave->setCurrentTime(500);
         badge.show_role(SOURCE, true, true);
         badge.show_role(SOURCE, true, true);
         // Still wanted under another role word too: the same wave runs on.
         badge.show_role(LISTENER, true, true);
-        QCOMPARE(badge.findChildren<QVariantAnimation*>().size(), 1);
+        QCOMPARE(badge.findChildren<QTimeLine*>().size(), 1);
         QCOMPARE(wave_of(badge), wave);
-        QCOMPARE(wave->state(), QAbstractAnimation::Running);
+        QCOMPARE(wave->state(), QTimeLine::Running);
         QCOMPARE(wave->currentTime(), 500);
         QCOMPARE(alphas(badge), (QList<int>{213, 131, 90}));
     }
@@ -172,10 +172,10 @@ private slots:
     {
         RoleBadge badge;
         badge.show_role(SOURCE, true, true);
-        const QPointer<QVariantAnimation> wave = wave_of(badge);
+        const QPointer<QTimeLine> wave = wave_of(badge);
         wave->setCurrentTime(500);
         theme::apply(QStringLiteral("native"));
-        QCOMPARE(wave->state(), QAbstractAnimation::Running);  // the switch alone stops nothing
+        QCOMPARE(wave->state(), QTimeLine::Running);  // the switch alone stops nothing
         QCOMPARE(alphas(badge), (QList<int>{213, 131, 90}));
         badge.show_role(SOURCE, true, true);
         QCOMPARE(alphas(badge), (QList<int>{230, 230, 230}));
