@@ -84,8 +84,10 @@ void StatusBar::note(const QString& key, const QString& board, const QString& te
             _rebuild_menu();
         }
     } else if (_current && _current->key == key && _current->text == text) {
-        // Callers work the style out afresh from the theme on every redraw: a message still
-        // shown takes the colours of a theme switched on since it was noted.
+        // Callers work the board's name and the style out afresh on every redraw: a message still
+        // shown names the board as the window now does (a new name is read back after the
+        // rename's own "done") and takes the colours of a theme switched on since it was noted.
+        _current->board = board;
         _current->style = style;
     }
     _last[key] = text;

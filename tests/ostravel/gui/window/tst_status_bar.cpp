@@ -239,6 +239,17 @@ private slots:
         QVERIFY(colour_css("caution") != light_caution);
     }
 
+    // A board renamed while its message is shown: the next redraw's note names it anew, and the
+    // history keeps the message as it was said.
+    void the_shown_message_follows_its_boards_name()
+    {
+        StatusBar bar;
+        bar.note("A", "ZB310 (S1)", "Set the board name: done.", "color: #123456;", false);
+        bar.note("A", "Stage Left (S1)", "Set the board name: done.", "color: #123456;", false);
+        QCOMPARE(bar.message_text(), QString("Stage Left (S1): Set the board name: done."));
+        QCOMPARE(bar.history(), QStringList{"ZB310 (S1): Set the board name: done."});
+    }
+
     void board_text_shows_as_typed()
     {
         StatusBar bar;
