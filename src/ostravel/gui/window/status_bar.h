@@ -42,9 +42,9 @@ public:
 
     // Takes `text` for `key` when it is not empty and differs from the text last noted for the
     // key; a progress message is shown but never enters the history. Retry is offered for the
-    // shown message only by a note under its own key that offers it with the same text, and
-    // such a note also gives the shown message its board name and style (a rename or a theme
-    // switch since it was noted); the history keeps the message as it was said.
+    // shown message only by a note under its own key that offers it with the same text. Any note
+    // under the shown message's key with the same text gives it that note's board name and style
+    // (a rename or a theme switch since it was noted); the history keeps it as it was said.
     void note(const QString& key, const QString& board, const QString& text, const QString& style, bool retry,
               bool progress = false);
     // Forgets the last text of `key` (its next text counts as new) and withdraws Retry from
