@@ -42,8 +42,12 @@ bool RunnerRig::connect()
 
 BoardLink RunnerRig::link()
 {
-    // The supervisor retires a board whose worker died or whose port vanished from the list.
-    const bool gone = _worker && (_worker->state() == at::WorkerState::Dead || _opened_on->hung_up_at());
+    // The supervisor retires a board whose worker died or whose port vanished from the list. The
+    // list is read far less often than the worker reads its port, so a worker waiting on an
+    // answer sees a hang-up first and fails the command itself; retiring it at once instead
+    // would cancel that command, which no board on a real list meets.
+    const bool vanished = _opened_on->hung_up_at() && !_runner.busy();
+    const bool gone = _worker && (_worker->state() == at::WorkerState::Dead || vanished);
     if (gone) {
         _worker->close(1.0);
         _worker = nullptr;
