@@ -58,6 +58,9 @@ struct Run {
 struct ListedBoard {
     RestartingBoard board;
     std::optional<QString> listed;  // the device path now in the listing
+    // The board whose port that is: a new pseudo-terminal may get the path of one closed before,
+    // so the path alone cannot tell the board that came back from the one that left.
+    const FakeBoard* listed_board = nullptr;
 };
 
 }  // namespace
@@ -342,22 +345,25 @@ private:
             ListedBoard& listed = *_boards[i];
             FakeBoard& present = listed.board.board();
             if (present.hung_up_at()) {
-                if (listed.listed == present.device()) {
+                if (listed.listed_board == &present) {
                     _ports.hide(*listed.listed);
                     listed.listed.reset();
+                    listed.listed_board = nullptr;
                 }
                 continue;
             }
-            if (listed.listed == present.device())
+            if (listed.listed_board == &present)
                 continue;
             if (listed.listed) {
                 _ports.hide(*listed.listed);
                 listed.listed.reset();
+                listed.listed_board = nullptr;
             }
             const auto row = window ? window->devices().get(key_of(int(i))) : nullptr;
             if (!row || !row->connected()) {
                 _ports.show(present.port_info());
                 listed.listed = present.device();
+                listed.listed_board = &present;
             }
         }
     }
