@@ -239,7 +239,7 @@ void MainWindow::_select_board(const QString& key)
         BoardPanel* shown = _held_panel(key);
         if (!shown || !_devices.select(key))
             return;
-        _detail_stack->setCurrentWidget(shown);
+        _show_page(shown);
         _sidebar->set_selected(key);
         _reread(key);
         _redraw();

@@ -80,9 +80,7 @@ void MainWindow::_redraw()
                                      {QStringLiteral("connected"), QString::number(connected)}}));
     theme::style(_empty, colour_css("hint"));
 
-    QWidget* page = _page_of(selected);
-    if (_detail_stack->currentWidget() != page)
-        _detail_stack->setCurrentWidget(page);
+    _show_page(_page_of(selected));
 
     std::vector<SidebarItem> entries;
     entries.reserve(records.size());

@@ -4,6 +4,7 @@
 #include "ostravel/gui/window/main_window.h"
 
 #include "ostravel/gui/chrome/chrome.h"
+#include "ostravel/gui/theme/restyle.h"
 #include "ostravel/gui/theme/theme.h"
 #include "ostravel/gui/widgets/motion.h"
 #include "ostravel/gui/widgets/toggle.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -79,11 +81,26 @@ void MainWindow::_apply_chrome()
 void MainWindow::_on_theme(const QString& key)
 {
     _handled([this, key] {
-        theme::apply(key);
+        // The switch restyles what is on screen; the boards' hidden pages follow one per turn
+        // of the event loop, or at once when one is shown.
+        std::vector<QWidget*> hidden;
+        for (int i = 0; i < _detail_stack->count(); ++i) {
+            if (_detail_stack->widget(i) != _detail_stack->currentWidget())
+                hidden.push_back(_detail_stack->widget(i));
+        }
+        _restyle->apply(hidden, key);
         _apply_chrome();
         motion::soften_switch(this);
         _redraw();
     });
+}
+
+void MainWindow::_show_page(QWidget* page)
+{
+    if (_detail_stack->currentWidget() == page)
+        return;
+    _restyle->finish(page);
+    _detail_stack->setCurrentWidget(page);
 }
 
 int MainWindow::_vertical_spacing(const QVBoxLayout* layout) const

@@ -1,0 +1,126 @@
+// A theme switch through the window restyles the page on screen at once and leaves the boards'
+// hidden pages for afterwards; a hidden page has the new look whenever it is shown: right after
+// the switch, before the event loop ran, or once the window has been idle. Boards are fake
+// boards on pseudo-terminals.
+
+#include "window_rig.h"
+
+#include "ostravel/gui/panel/board_panel.h"
+#include "ostravel/gui/theme/theme.h"
+#include "ostravel/gui/window/boards_sidebar.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QtTest>
+
+using namespace ostravel;
+using namespace ostravel::test;
+
+namespace {
+
+QColor light_token(const QString& name)
+{
+    return QColor(*theme::lookup(theme::MQT_LIGHT_TOKENS(), name));
+}
+
+// The card's own background, inside its border, where no child is.
+QColor card_colour(QWidget* panel)
+{
+    return panel->grab().toImage().pixelColor(panel->width() / 2, 2);
+}
+
+bool polished_throughout(QWidget* page)
+{
+    if (!page->testAttribute(Qt::WA_WState_Polished))
+        return false;
+    for (QWidget* widget : page->findChildren<QWidget*>()) {
+        if (!widget->isWindow() && !widget->testAttribute(Qt::WA_WState_Polished))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+class TestMainWindowTheme : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { theme::apply(QStringLiteral("mqt")); }
+    void cleanupTestCase() { theme::apply(QStringLiteral("native")); }
+
+    void a_hidden_page_shows_the_new_theme_data()
+    {
+        QTest::addColumn<bool>("idle_first");
+        QTest::newRow("shown right after the switch") << false;
+        QTest::newRow("shown after the window was idle") << true;
+    }
+    void a_hidden_page_shows_the_new_theme()
+    {
+        QFETCH(bool, idle_first);
+        constexpr int BOARDS = 3;
+        WindowRig<> rig(BOARDS);
+        rig.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+        QVERIFY(rig.tick_until([&] {
+            for (int i = 0; i < BOARDS; ++i) {
+                if (!rig.connected(i))
+                    return false;
+            }
+            return true;
+        }));
+        // Every page shown once under the dark theme, so each was polished by it.
+        const QStringList listed = rig.window->sidebar()->column();
+        for (const QString& key : listed)
+            rig.window->_select_board(key);
+        QCoreApplication::processEvents();
+        const QList<BoardPanel*> panels = rig.window->findChildren<BoardPanel*>();
+        QCOMPARE(panels.size(), BOARDS);
+        const auto panel_of = [&](const QString& key) {
+            for (BoardPanel* panel : panels) {
+                if (panel->key == key)
+                    return panel;
+            }
+            return static_cast<BoardPanel*>(nullptr);
+        };
+        BoardPanel* on_screen = panel_of(listed.back());
+        BoardPanel* page = panel_of(listed.front());
+        QVERIFY(card_colour(page) != light_token(QStringLiteral("card")));
+
+        rig.window->light_action()->setChecked(true);
+        QCOMPARE(theme::active().key, QStringLiteral("mqt-light"));
+        // The switch restyled the page on screen and left the hidden ones waiting.
+        QVERIFY(polished_throughout(on_screen));
+        QCOMPARE(card_colour(on_screen), light_token(QStringLiteral("card")));
+        for (BoardPanel* panel : panels) {
+            if (panel != on_screen)
+                QVERIFY2(!panel->testAttribute(Qt::WA_WState_Polished), qPrintable(panel->key));
+        }
+        if (idle_first) {
+            QTRY_VERIFY(std::all_of(panels.begin(), panels.end(), polished_throughout));
+        }
+
+        rig.window->_select_board(listed.front());
+        QVERIFY(page->isVisible());
+        QVERIFY(polished_throughout(page));
+        QCOMPARE(card_colour(page), light_token(QStringLiteral("card")));
+        // Label by label as on the page that was on screen during the switch, whose board is
+        // alike: the same colours and fonts.
+        const QList<QLabel*> labels = page->findChildren<QLabel*>();
+        const QList<QLabel*> seen = on_screen->findChildren<QLabel*>();
+        QCOMPARE(labels.size(), seen.size());
+        QVERIFY(!labels.isEmpty());
+        for (int i = 0; i < labels.size(); ++i) {
+            QCOMPARE(labels[i]->objectName(), seen[i]->objectName());
+            // A page just selected reads its board again and says so in its own colours.
+            if (labels[i]->styleSheet() != seen[i]->styleSheet() || labels[i]->isEnabled() != seen[i]->isEnabled())
+                continue;
+            QCOMPARE(labels[i]->palette().color(QPalette::WindowText), seen[i]->palette().color(QPalette::WindowText));
+            QCOMPARE(labels[i]->font(), seen[i]->font());
+        }
+        QTRY_VERIFY(std::all_of(panels.begin(), panels.end(), polished_throughout));
+    }
+};
+
+QTEST_MAIN(TestMainWindowTheme)
+#include "tst_main_window_theme.moc"
