@@ -119,10 +119,13 @@ void RoleBadge::_on_phase(qreal value)
 
 int RoleBadge::_wave_alpha(int index) const
 {
-    if (!_motion)
-        return STILL_ALPHA;
+    return _motion ? _alpha_at(index, _phase) : STILL_ALPHA;
+}
+
+int RoleBadge::_alpha_at(int index, double phase)
+{
     const double position = (index + 0.5) / double(WAVE_RADII.size());
-    double distance = std::abs(position - _phase);
+    double distance = std::abs(position - phase);
     // Around a loop of length 1, so the wrap from one cycle to the next shows no seam.
     distance = std::min(distance, 1.0 - distance);
     return static_cast<int>(90 + 165 * std::max(0.0, 1.0 - 3.0 * distance));
@@ -130,11 +133,11 @@ int RoleBadge::_wave_alpha(int index) const
 
 std::array<int, 3> RoleBadge::_shown_alphas() const
 {
-    // In steps of five, which the eye cannot tell apart, so that a wave shows the same few
-    // pictures in every cycle and each can be kept.
+    // Whole frames only, so that every cycle shows the same few pictures, each drawn once and
+    // then kept: a picture drawn anew costs many times a kept one.
     std::array<int, 3> alphas{};
     for (int i = 0; i < int(alphas.size()); ++i)
-        alphas[i] = (_wave_alpha(i) + 2) / 5 * 5;
+        alphas[i] = _motion ? _alpha_at(i, double(std::max(_frame, 0)) / WAVE_FRAMES) : STILL_ALPHA;
     return alphas;
 }
 

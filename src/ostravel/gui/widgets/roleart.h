@@ -24,9 +24,9 @@ inline constexpr int SIZE = 46;
 // Radii of the three arcs, innermost first, as fractions of the picture's arc reach.
 inline constexpr std::array<double, 3> WAVE_RADII{0.42, 0.66, 0.9};
 inline constexpr int WAVE_MS = 2000;
-// Pictures drawn per wave cycle: ten a second, enough for a slow change of brightness; the
-// wave's timeline ticks once a picture.
-inline constexpr int WAVE_FRAMES = 20;
+// Pictures per wave cycle: nine a second, enough for a slow change of brightness; the wave's
+// timeline ticks once a picture. A multiple of six, so that a frame falls on each arc's peak.
+inline constexpr int WAVE_FRAMES = 18;
 
 }  // namespace ostravel::roleart
 
@@ -64,7 +64,9 @@ private:
         QColor wave;
     };
     Colours _colours() const;
-    // The arcs' alphas as painted: `_wave_alpha` in steps of five.
+    // The alpha of arc `index` at `phase` of a running wave.
+    static int _alpha_at(int index, double phase);
+    // The arcs' alphas as painted: `_wave_alpha` at the start of the current frame.
     std::array<int, 3> _shown_alphas() const;
     // Starts the wave when it is wanted and stops it when not; holds it while off screen.
     void _sync_wave();

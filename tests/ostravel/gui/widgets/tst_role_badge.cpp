@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QSet>
 #include <QTimeLine>
 #include <QtTest>
 
@@ -128,6 +129,29 @@ private slots:
         wave->setCurrentTime(700);  // another phase first, so that `time` is a change
         wave->setCurrentTime(time);
         QCOMPARE(alphas(badge), expected);
+    }
+
+    // The picture moves in whole frames: a time anywhere in a frame, in any cycle, paints the
+    // same picture, so that a running wave draws each of its few pictures only once.
+    void every_cycle_paints_the_same_pictures()
+    {
+        RoleBadge badge;
+        badge.show_role(SOURCE, true, true);
+        QTimeLine* wave = wave_of(badge);
+        QVERIFY(wave);
+        using ostravel::roleart::WAVE_FRAMES;
+        using ostravel::roleart::WAVE_MS;
+        QSet<QByteArray> pictures;
+        for (int frame = 0; frame < WAVE_FRAMES; ++frame) {
+            const int start = (frame * WAVE_MS + WAVE_FRAMES - 1) / WAVE_FRAMES;  // its first millisecond
+            wave->setCurrentTime(start + 1);
+            const QImage early = painted(badge);
+            wave->setCurrentTime(3 * WAVE_MS + start + 100);
+            QCOMPARE(painted(badge), early);
+            pictures.insert(QByteArray(reinterpret_cast<const char*>(early.constBits()), early.sizeInBytes()));
+        }
+        // Each frame a picture of its own: the wave moves on at every frame.
+        QCOMPARE(pictures.size(), WAVE_FRAMES);
     }
 
     void still_arcs_are_at_230_data()
