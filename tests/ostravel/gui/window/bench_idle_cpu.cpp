@@ -201,6 +201,10 @@ private slots:
         }
         rig->window->light_action()->setChecked(true);
         save(rig->window->grab(), QStringLiteral("idle_cpu_after_switch.png"));
+        // A page that was hidden during the switch, shown before the event loop ran again.
+        rig->window->light_action()->setChecked(false);
+        rig->window->_select_board(rig->key(BOARDS - 1));
+        save(rig->window->grab(), QStringLiteral("idle_cpu_hidden_page_after_switch.png"));
         QVERIFY(!rig->window->fault_line_shown());
     }
 };
