@@ -1,7 +1,6 @@
 #include "support/pty.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QSerialPort>
 #include <QtTest>
 
@@ -93,16 +92,18 @@ private slots:
         Pty pty;
         QSerialPort port;
         QVERIFY(open_port(port, pty));
-        QElapsedTimer clock;
-        clock.start();
         pty.hang_up();
         QVERIFY(pty.hung_up());
         QVERIFY(!pty.write("x"));
-        // The program sees the failure on its next wait, not after some time-out.
-        while (port.error() == QSerialPort::NoError && clock.elapsed() < 2000)
+        // The program sees the failure on its next wait, not after some time-out: counted in
+        // waits, which a slow machine does not stretch.
+        int waits = 0;
+        while (port.error() == QSerialPort::NoError && waits < 40) {
             port.waitForReadyRead(50);
+            ++waits;
+        }
         QVERIFY2(port.error() != QSerialPort::NoError, "no failure seen");
-        QVERIFY2(clock.elapsed() < 200, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(waits <= 2, qPrintable(QString::number(waits)));
     }
 
     // Another test process must never be handed the number of a device whose port (and lock

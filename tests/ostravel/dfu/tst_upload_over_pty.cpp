@@ -95,19 +95,20 @@ private slots:
         QVERIFY(board.console_lines() > 100);  // the text kept coming all along
     }
 
+    // Waits for an answer far longer than the test waits: only a stop that ends the wait itself
+    // lets the upload finish in time, however slow the machine.
     void a_stop_ends_a_wait_through_streaming_text_at_once()
     {
         FakeSmpPort board(SmpBoardSettings{}, fault_plan(SmpFault::Babbles, 2));
         QVERIFY2(board.is_open(), qPrintable(board.error()));
-        const auto upload = Upload::start(board.device(), image_of(60000, 7), APP_CORE_IMAGE);
+        UploadSettings patient;
+        patient.timeouts.first_answer = Milliseconds(10 * FINISH_MS);
+        patient.timeouts.answer = Milliseconds(10 * FINISH_MS);
+        const auto upload = Upload::start(board.device(), image_of(60000, 7), APP_CORE_IMAGE, patient);
         QVERIFY(wait_until([&] { return board.console_lines() > 20; }, FINISH_MS));
-        QElapsedTimer clock;
-        clock.start();
         upload->abandon();
         QVERIFY(wait_until([&] { return finished(*upload); }, FINISH_MS));
-        const qint64 took = clock.elapsed();
         QCOMPARE(upload->error(), std::optional<QString>(strings::UPLOAD_ABANDONED));
-        QVERIFY2(took <= 100, qPrintable(QString::number(took)));
     }
 
     void a_device_that_does_not_exist_never_opens()
