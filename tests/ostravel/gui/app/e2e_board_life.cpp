@@ -233,7 +233,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(window->summary_text(), QStringLiteral("2 boards · 2 connected"), LONG);
         select(1);
         QCOMPARE(panel(1)->state_text(), QStringLiteral("Connected"));
-        QVERIFY(panel(1)->identity_text().startsWith(board(1).device()));
+        QVERIFY(shows_its_port(1));
         QPushButton* save = panel(1)->save_button();
         QTRY_VERIFY2_WITH_TIMEOUT(save->isEnabled(), qPrintable(save->toolTip()), LONG);
     }
@@ -267,6 +267,14 @@ private:
     {
         const auto row = window->devices().get(key_of(i));
         return row && row->connected() && row->status && !row->status->refreshing && window->panel(key_of(i));
+    }
+
+    // The panel names the port the board is on now: "/dev/pts/1" is also how "/dev/pts/12" begins.
+    bool shows_its_port(int i)
+    {
+        const QString shown = panel(i)->identity_text();
+        const QString device = board(i).device();
+        return shown == device || shown.startsWith(device + u' ');
     }
 
     void select(int i)
@@ -312,7 +320,7 @@ private:
     void came_back(int i, int returns)
     {
         QTRY_COMPARE_WITH_TIMEOUT(_boards[size_t(i)]->board.returns(), returns, LONG);
-        QTRY_VERIFY_WITH_TIMEOUT(ready(i) && panel(i)->identity_text().startsWith(board(i).device()), LONG);
+        QTRY_VERIFY_WITH_TIMEOUT(ready(i) && shows_its_port(i), LONG);
         QCOMPARE(panel(i)->state_text(), QStringLiteral("Connected"));
         if (i == 0)
             _run.devices_of_first << board(i).device();
