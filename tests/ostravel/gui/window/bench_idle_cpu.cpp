@@ -111,13 +111,7 @@ private slots:
             model->edit([](FakeBoardState& state) { state.instances[0].state = STREAMING_NUMBER; });
         rig->window->show();
         QVERIFY(QTest::qWaitForWindowExposed(rig->window.get()));
-        QVERIFY(rig->tick_until([&] {
-            for (int i = 0; i < BOARDS; ++i) {
-                if (!rig->connected(i))
-                    return false;
-            }
-            return true;
-        }, 60000));
+        QVERIFY(rig->tick_until([&] { return rig->all_connected(); }, 60000));
         // Every panel shown once, as a user who looked at each board leaves them.
         for (int i = BOARDS - 1; i >= 0; --i) {
             rig->window->_select_board(rig->key(i));

@@ -35,13 +35,7 @@ private slots:
         WindowRig<> rig(BOARDS);
         rig.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
-        const auto all_read = [&] {
-            for (int i = 0; i < BOARDS; ++i) {
-                if (!rig.connected(i))
-                    return false;
-            }
-            return true;
-        };
+        const auto all_read = [&] { return rig.all_connected(); };
         QVERIFY(rig.tick_until(all_read, 60000));
         QCOMPARE(rig.window->sidebar()->column().size(), BOARDS);
 

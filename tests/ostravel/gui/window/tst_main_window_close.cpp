@@ -67,13 +67,7 @@ bool add_muted_boards(FirmwareRig<Window>& f, const QStringList& serials)
         rig.models.back()->attach(*rig.boards.back());
     }
     rig.list_all();
-    if (!rig.tick_until([&] {
-            for (int i = 0; i < int(rig.boards.size()); ++i) {
-                if (!rig.connected(i))
-                    return false;
-            }
-            return true;
-        }))
+    if (!rig.tick_until([&] { return rig.all_connected(); }))
         return false;
     for (const auto& board : rig.boards)
         board->set_mute(true);

@@ -42,13 +42,7 @@ private slots:
             model->edit([](FakeBoardState& state) { state.instances[0].state = STREAMING_NUMBER; });
         rig.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
-        QVERIFY(rig.tick_until([&] {
-            for (int i = 0; i < BOARDS; ++i) {
-                if (!rig.connected(i))
-                    return false;
-            }
-            return true;
-        }));
+        QVERIFY(rig.tick_until([&] { return rig.all_connected(); }));
         // The panels as the window holds them, without the catch-up that asking for one by key does.
         const QList<BoardPanel*> panels = rig.window->findChildren<BoardPanel*>();
         QCOMPARE(panels.size(), BOARDS);

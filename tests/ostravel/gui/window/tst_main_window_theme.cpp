@@ -62,13 +62,7 @@ private slots:
         WindowRig<> rig(BOARDS);
         rig.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
-        QVERIFY(rig.tick_until([&] {
-            for (int i = 0; i < BOARDS; ++i) {
-                if (!rig.connected(i))
-                    return false;
-            }
-            return true;
-        }));
+        QVERIFY(rig.tick_until([&] { return rig.all_connected(); }));
         // Every page shown once under the dark theme, so each was polished by it.
         const QStringList listed = rig.window->sidebar()->column();
         for (const QString& key : listed)

@@ -88,6 +88,15 @@ public:
         return row && row->connected() && row->status && !row->status->refreshing;
     }
 
+    bool all_connected() const
+    {
+        for (int i = 0; i < int(boards.size()); ++i) {
+            if (!connected(i))
+                return false;
+        }
+        return true;
+    }
+
     std::vector<std::unique_ptr<FakeBoard>> boards;
     std::vector<std::unique_ptr<FakeBoardModel>> models;
     PortListFile list;
