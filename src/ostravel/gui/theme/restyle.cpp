@@ -26,7 +26,9 @@ void collect(QWidget* widget, std::vector<QPointer<QWidget>>& out)
 
 Restyle::Restyle(QObject* parent)
     : QObject(parent)
+    , _keeper(std::make_unique<QWidget>())
 {
+    _keeper->setStyleSheet(QStringLiteral("/* keeps the style sheet styles' store */"));
 }
 
 void Restyle::apply(const std::vector<QWidget*>& roots, const QString& key)

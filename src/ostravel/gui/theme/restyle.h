@@ -7,13 +7,15 @@
 // widgets what the switch would have done: one subtree per turn of the event loop, and any
 // subtree at once when it is about to be shown. A parked widget keeps the old sheet's changes
 // until then, and the new sheet's style undoes them, which only a style sheet style can do: so
-// only a switch from one sheet to another parks anything. GUI thread only.
+// only a switch from one sheet to another parks anything. Needs an application object. GUI thread
+// only.
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 namespace ostravel::theme {
@@ -57,6 +59,9 @@ private:
 
     std::vector<Parked> _parked;
     bool _queued = false;
+    // Never shown; its own (empty) sheet keeps a style sheet style alive, and with it the store
+    // of what the old sheet changed, while the switch replaces the application's.
+    std::unique_ptr<QWidget> _keeper;
 };
 
 }  // namespace ostravel::theme

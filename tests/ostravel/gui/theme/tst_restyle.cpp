@@ -26,9 +26,9 @@ namespace {
 const QString DARK = QStringLiteral("mqt");
 const QString LIGHT = QStringLiteral("mqt-light");
 
-// Named widgets the sheet styles, a widget with a sheet of its own, the controls the sheet
-// draws, and a scroll area with its bar.
-QWidget* make_page()
+// Named widgets the sheet styles, a widget with a sheet of its own (unless `own_sheet` is
+// false), the controls the sheet draws, and a scroll area with its bar.
+QWidget* make_page(bool own_sheet = true)
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
@@ -43,7 +43,8 @@ QWidget* make_page()
     inside->addWidget(caption);
     auto* state = new QLabel(QStringLiteral("Connected"));
     state->setObjectName(QStringLiteral("state"));
-    theme::style(state, QStringLiteral("color: #c03535; font-weight: 600;"));
+    if (own_sheet)
+        theme::style(state, QStringLiteral("color: #c03535; font-weight: 600;"));
     inside->addWidget(state);
     auto* combo = new QComboBox;
     combo->addItems({QStringLiteral("Any"), QStringLiteral("Left"), QStringLiteral("Right")});
@@ -96,10 +97,12 @@ QStringList describe(QWidget* page, bool sizes = true)
 struct Host {
     QWidget window;
     QStackedWidget* stack = new QStackedWidget;
-    QWidget* shown = make_page();
-    QWidget* hidden = make_page();
+    QWidget* shown;
+    QWidget* hidden;
 
-    Host()
+    explicit Host(bool own_sheets = true)
+        : shown(make_page(own_sheets))
+        , hidden(make_page(own_sheets))
     {
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(stack);
@@ -213,9 +216,18 @@ private slots:
 
     // Only a sheet's style can undo what a sheet did, so a switch to the platform's look, which
     // has none, gives waiting pages the sheet in force first and then leaves nothing waiting.
+    // What the first sheet changed is still known then, also when no widget anywhere has a sheet
+    // of its own to keep a sheet's style alive through the switches.
+    void a_switch_to_no_sheet_leaves_nothing_waiting_data()
+    {
+        QTest::addColumn<bool>("own_sheets");
+        QTest::newRow("a widget with a sheet of its own") << true;
+        QTest::newRow("no widget with a sheet of its own") << false;
+    }
     void a_switch_to_no_sheet_leaves_nothing_waiting()
     {
-        Host host;
+        QFETCH(bool, own_sheets);
+        Host host(own_sheets);
         QVERIFY(host.show_both());
         theme::Restyle restyle;
         restyle.apply({host.hidden}, LIGHT);
