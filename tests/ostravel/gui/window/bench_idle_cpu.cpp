@@ -193,10 +193,11 @@ private slots:
                                      .arg(until_answer.process_ms, 0, 'f', 1)
                                      .arg(rest.gui_ms, 0, 'f', 1);
         }
-        rig->window->light_action()->setChecked(true);
+        // The last switch went to the dark theme: the page that was on screen, then, after a
+        // switch to the light one, a page that was hidden during it, shown before the event loop
+        // ran again.
         save(rig->window->grab(), QStringLiteral("idle_cpu_after_switch.png"));
-        // A page that was hidden during the switch, shown before the event loop ran again.
-        rig->window->light_action()->setChecked(false);
+        rig->window->light_action()->setChecked(true);
         rig->window->_select_board(rig->key(BOARDS - 1));
         save(rig->window->grab(), QStringLiteral("idle_cpu_hidden_page_after_switch.png"));
         QVERIFY(!rig->window->fault_line_shown());
