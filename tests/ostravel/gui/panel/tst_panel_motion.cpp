@@ -7,6 +7,7 @@
 #include "ostravel/gui/theme/theme.h"
 #include "ostravel/gui/widgets/roleart.h"
 #include "ostravel/status/vocabulary.h"
+#include "support/counted_badge.h"
 #include "support/panel_board.h"
 #include "support/running_motion.h"
 #include "support/status_fixtures.h"
@@ -49,20 +50,6 @@ struct Stacked {
         stack->addWidget(blank);
         stack->addWidget(panel);
         window.show();
-    }
-};
-
-// Counts its paints, to tell how often the wave repaints.
-class CountedBadge : public RoleBadge
-{
-public:
-    int paints = 0;
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        ++paints;
-        RoleBadge::paintEvent(event);
     }
 };
 
@@ -134,7 +121,7 @@ private slots:
     {
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
-        auto* badge = new CountedBadge;
+        auto* badge = new ostravel::test::CountedBadge;
         layout->addWidget(badge);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

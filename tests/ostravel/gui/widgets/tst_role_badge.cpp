@@ -1,5 +1,6 @@
 #include "ostravel/gui/widgets/roleart.h"
 #include "ostravel/gui/theme/theme.h"
+#include "support/counted_badge.h"
 #include "support/metatypes.h"
 
 #include <QHBoxLayout>
@@ -38,20 +39,6 @@ QImage painted(RoleBadge& badge)
     badge.render(&image, {}, {}, QWidget::DrawChildren);
     return image;
 }
-
-// Counts its paints, to tell which calls repaint.
-class Counted : public RoleBadge
-{
-public:
-    int paints = 0;
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        ++paints;
-        RoleBadge::paintEvent(event);
-    }
-};
 
 class Sentinel : public QWidget
 {
@@ -276,7 +263,7 @@ private slots:
     {
         QWidget window;
         auto* row = new QHBoxLayout(&window);
-        auto* badge = new Counted;
+        auto* badge = new ostravel::test::CountedBadge;
         auto* sentinel = new Sentinel;
         sentinel->setFixedSize(20, 20);
         row->addWidget(badge);
