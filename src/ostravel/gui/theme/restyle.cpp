@@ -38,15 +38,15 @@ void Restyle::apply(const std::vector<QWidget*>& roots, const QString& key)
         theme::apply(key);
         return;
     }
-    const std::size_t before = _parked.size();
     for (QWidget* root : roots)
         _park(root);
     // The switch also sends a style change to every widget without a style of its own, and a
     // combo box answers one with real work; a parked widget gets its own when it is finished.
+    // That holds for roots still waiting from an earlier switch too.
     std::vector<QPointer<QWidget>> quiet;
-    for (std::size_t i = before; i < _parked.size(); ++i) {
-        for (const QPointer<QWidget>& widget : _parked[i].widgets) {
-            if (!widget->testAttribute(Qt::WA_SetStyle)) {
+    for (const Parked& parked : _parked) {
+        for (const QPointer<QWidget>& widget : parked.widgets) {
+            if (widget && !widget->testAttribute(Qt::WA_SetStyle)) {
                 widget->setAttribute(Qt::WA_SetStyle);
                 quiet.push_back(widget);
             }
