@@ -115,9 +115,12 @@ void apply(const QString& key)
     if (!app->styleSheet().isEmpty())
         app->setStyleSheet(QString());
 
-    // A fresh style object every time, also for an unchanged name.
-    const QString style_name = theme.base_style.value_or(QString());
-    QApplication::setStyle(style_name.isEmpty() ? platform.style_name : style_name);
+    // Installing a style unpolishes and polishes every widget again: the two custom themes share
+    // their base style, which a switch between them leaves installed.
+    const QString base = theme.base_style.value_or(QString());
+    const QString style_name = base.isEmpty() ? platform.style_name : base;
+    if (QApplication::style()->name().compare(style_name, Qt::CaseInsensitive) != 0)
+        QApplication::setStyle(style_name);
 
     QApplication::setPalette(theme.palette ? palette_of(*theme.palette) : platform.palette);
 

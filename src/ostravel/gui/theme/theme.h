@@ -45,11 +45,11 @@ const std::vector<Theme>& themes();
 // The record stored under `key`; throws std::out_of_range for an unknown key.
 const Theme& theme_for(const QString& key);
 
-// Puts the theme stored under `key` in force: widget style, palette, font, then style sheet,
-// and only then makes it the active theme. The first call that finds an application object
-// remembers the platform's style name, palette and font, which "native" restores. Without an
-// application object only the active theme changes. An unknown key throws std::out_of_range
-// before anything changes.
+// Puts the theme stored under `key` in force: widget style (kept when the installed one already
+// has the wanted name), palette, font, then style sheet, and only then makes it the active
+// theme. The first call that finds an application object remembers the platform's style name,
+// palette and font, which "native" restores. Without an application object only the active
+// theme changes. An unknown key throws std::out_of_range before anything changes.
 void apply(const QString& key);
 
 // The theme in force: "native" until the first `apply`.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QPointer>
 #include <QStyle>
 #include <QtTest>
 
@@ -30,14 +31,16 @@ void set_distinct_platform_look()
 
 // Under a style sheet the application's style is a wrapper without a name of its own: the
 // installed style shows once the sheet is taken away for a moment.
-QString installed_style_name()
+const QStyle* installed_style()
 {
     const QString sheet = qApp->styleSheet();
     qApp->setStyleSheet(QString());
-    const QString name = QApplication::style()->name();
+    const QStyle* style = QApplication::style();
     qApp->setStyleSheet(sheet);
-    return name;
+    return style;
 }
+
+QString installed_style_name() { return installed_style()->name(); }
 
 struct Look {
     QString style;
@@ -99,8 +102,12 @@ private slots:
                  QColor("#6b7178"));
         QCOMPARE(QApplication::font().pointSize(), 13);
         QCOMPARE(qApp->styleSheet(), theme_for("mqt").qss);
+        const QPointer<const QStyle> dark_base = installed_style();
 
         apply("mqt-light");
+        // Both custom themes stand on one base style: the switch leaves it installed, since
+        // installing a style polishes every widget anew.
+        QCOMPARE(installed_style(), dark_base.data());
         QCOMPARE(QApplication::palette().color(QPalette::Active, QPalette::Window),
                  QColor("#f4f5f7"));
         QCOMPARE(qApp->styleSheet(), theme_for("mqt-light").qss);
