@@ -3,7 +3,6 @@
 #include "ostravel/gui/window/main_window.h"
 
 #include "ostravel/gui/chrome/chrome.h"
-#include "ostravel/gui/theme/restyle.h"
 #include "ostravel/gui/theme/theme.h"
 #include "ostravel/gui/widgets/toggle.h"
 #include "ostravel/gui/widgets/watermark.h"
@@ -146,7 +145,6 @@ QWidget* MainWindow::_build_boards_area()
     connect(_sidebar, &BoardsSidebar::board_selected, this, &MainWindow::_select_board);
 
     _detail_stack = new QStackedWidget;
-    _restyle = new theme::Restyle(this);
     _empty_page = new QuietPage;
     _empty_page->setObjectName(QStringLiteral("boardArea"));
     auto* empty_box = new QVBoxLayout(_empty_page);

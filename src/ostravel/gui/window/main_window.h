@@ -74,9 +74,6 @@ class ListenerForm;
 namespace panel {
 struct UpdateRefusals;
 }
-namespace theme {
-class Restyle;
-}
 namespace gui {
 class ShareDialog;
 class TrafficMonitor;
@@ -317,7 +314,7 @@ private:
     QSize _widest_panel() const;
     // The selected board's panel, else the empty page.
     QWidget* _page_of(const std::optional<QString>& key) const;
-    // Brings `page` on screen, with the theme in force.
+    // Brings `page` on screen.
     void _show_page(QWidget* page);
     void _note_status(const std::vector<RecordPtr>& records, const OrderedMap<QString, DevicePtr>& devices);
     void _show_update_line(const OrderedMap<QString, RecordPtr>& by_key);
@@ -385,8 +382,6 @@ private:
     BoardsSidebar* _sidebar = nullptr;
     QStackedWidget* _detail_stack = nullptr;
     QuietPage* _empty_page = nullptr;
-    // Gives the hidden pages a new theme after the switch, off the switch itself.
-    theme::Restyle* _restyle = nullptr;
     QLabel* _boards_title = nullptr;
     QScrollArea* _detail_scroll = nullptr;
     QVBoxLayout* _boards_layout = nullptr;

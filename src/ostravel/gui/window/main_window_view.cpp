@@ -4,7 +4,6 @@
 #include "ostravel/gui/window/main_window.h"
 
 #include "ostravel/gui/chrome/chrome.h"
-#include "ostravel/gui/theme/restyle.h"
 #include "ostravel/gui/theme/theme.h"
 #include "ostravel/gui/widgets/motion.h"
 #include "ostravel/gui/widgets/toggle.h"
@@ -81,14 +80,7 @@ void MainWindow::_apply_chrome()
 void MainWindow::_on_theme(const QString& key)
 {
     _handled([this, key] {
-        // The switch restyles what is on screen; the boards' hidden pages follow one per turn
-        // of the event loop, or at once when one is shown.
-        std::vector<QWidget*> hidden;
-        for (int i = 0; i < _detail_stack->count(); ++i) {
-            if (_detail_stack->widget(i) != _detail_stack->currentWidget())
-                hidden.push_back(_detail_stack->widget(i));
-        }
-        _restyle->apply(hidden, key);
+        theme::apply(key);
         _apply_chrome();
         motion::soften_switch(this);
         _redraw();
@@ -99,7 +91,6 @@ void MainWindow::_show_page(QWidget* page)
 {
     if (_detail_stack->currentWidget() == page)
         return;
-    _restyle->finish(page);
     _detail_stack->setCurrentWidget(page);
 }
 

@@ -1,8 +1,8 @@
 // What the window costs in CPU time (not wall time) with 16 fake boards connected and read, the
 // window shown and its tick stopped, so that only what runs by itself is counted: the role
 // badge's wave on the shown panel (a live badge minus the same panel with a still one, per
-// second of waiting), and a switch of the theme until the window answers input again and until
-// every panel has the new look. Prints figures; asserts only what was done, never a time.
+// second of waiting), and a switch of the theme until the window answers input again (the
+// median of several, both ways). Prints figures; asserts only what was done, never a time.
 
 #include "window_rig.h"
 
@@ -10,6 +10,7 @@
 #include "ostravel/gui/theme/theme.h"
 #include "ostravel/gui/widgets/roleart.h"
 #include "ostravel/gui/window/boards_sidebar.h"
+#include "support/bench_report.h"
 #include "support/running_motion.h"
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QtTest>
 
 #include <ctime>
+#include <vector>
 
 using namespace ostravel;
 using namespace ostravel::test;
@@ -28,6 +30,7 @@ namespace {
 constexpr int BOARDS = 16;
 constexpr int ROUNDS = 3;
 constexpr int WAIT_MS = 2000;
+constexpr int SWITCHES = 12;
 
 qint64 cpu_ns(clockid_t clock)
 {
@@ -170,29 +173,24 @@ private slots:
 
     void switching_the_theme()
     {
-        for (const bool light : {true, false, true, false}) {
+        std::vector<qint64> gui, process;
+        for (int i = 0; i < SWITCHES; ++i) {
+            const bool light = i % 2 == 0;
             // A queued call posted right after the click runs once the window takes events again.
             bool answered = false;
-            const Cpu until_answer = cpu_of([&] {
+            const Cpu cpu = cpu_of([&] {
                 rig->window->light_action()->setChecked(light);
                 QMetaObject::invokeMethod(rig->window.get(), [&] { answered = true; }, Qt::QueuedConnection);
                 while (!answered)
                     QCoreApplication::processEvents(QEventLoop::AllEvents);
             });
-            // Then until nothing is left to restyle: a last queued call after the event loop ran dry.
-            const Cpu rest = cpu_of([&] {
-                for (int pass = 0; pass < 200; ++pass)
-                    QCoreApplication::processEvents(QEventLoop::AllEvents);
-            });
             QCOMPARE(theme::active().key, light ? QStringLiteral("mqt-light") : QStringLiteral("mqt"));
-            qInfo().noquote() << QStringLiteral("theme switch to %1, %2 boards: %3 ms of GUI-thread CPU before the "
-                                                "window answers input (process %4 ms); %5 ms more until all is restyled")
-                                     .arg(theme::active().key)
-                                     .arg(BOARDS)
-                                     .arg(until_answer.gui_ms, 0, 'f', 1)
-                                     .arg(until_answer.process_ms, 0, 'f', 1)
-                                     .arg(rest.gui_ms, 0, 'f', 1);
+            gui.push_back(qint64(cpu.gui_ms * 1e6));
+            process.push_back(qint64(cpu.process_ms * 1e6));
         }
+        const QString what = QStringLiteral("theme switch both ways, %1 boards, CPU until the window answers input, %2");
+        report_timings(what.arg(BOARDS).arg(QStringLiteral("GUI thread")), gui);
+        report_timings(what.arg(BOARDS).arg(QStringLiteral("process")), process);
         // The last switch went to the dark theme: the page that was on screen, then, after a
         // switch to the light one, a page that was hidden during it, shown before the event loop
         // ran again.

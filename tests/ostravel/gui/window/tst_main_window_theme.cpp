@@ -1,7 +1,6 @@
-// A theme switch through the window restyles the page on screen at once and leaves the boards'
-// hidden pages for afterwards; a hidden page has the new look whenever it is shown: right after
-// the switch, before the event loop ran, or once the window has been idle. Boards are fake
-// boards on pseudo-terminals.
+// A theme switch through the window gives every board's page the new look at once, the hidden
+// ones included: a page hidden during the switch, shown right after it or once the window has
+// been idle, looks like the page that was on screen. Boards are fake boards on pseudo-terminals.
 
 #include "window_rig.h"
 
@@ -27,17 +26,6 @@ QColor light_token(const QString& name)
 QColor card_colour(QWidget* panel)
 {
     return panel->grab().toImage().pixelColor(panel->width() / 2, 2);
-}
-
-bool polished_throughout(QWidget* page)
-{
-    if (!page->testAttribute(Qt::WA_WState_Polished))
-        return false;
-    for (QWidget* widget : page->findChildren<QWidget*>()) {
-        if (!widget->isWindow() && !widget->testAttribute(Qt::WA_WState_Polished))
-            return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -83,20 +71,14 @@ private slots:
 
         rig.window->light_action()->setChecked(true);
         QCOMPARE(theme::active().key, QStringLiteral("mqt-light"));
-        // The switch restyled the page on screen and left the hidden ones waiting.
-        QVERIFY(polished_throughout(on_screen));
-        QCOMPARE(card_colour(on_screen), light_token(QStringLiteral("card")));
-        for (BoardPanel* panel : panels) {
-            if (panel != on_screen)
-                QVERIFY2(!panel->testAttribute(Qt::WA_WState_Polished), qPrintable(panel->key));
-        }
-        if (idle_first) {
-            QTRY_VERIFY(std::all_of(panels.begin(), panels.end(), polished_throughout));
-        }
+        // The switch itself restyled every page, shown or not.
+        for (BoardPanel* panel : panels)
+            QCOMPARE(card_colour(panel), light_token(QStringLiteral("card")));
+        if (idle_first)
+            QCoreApplication::processEvents();
 
         rig.window->_select_board(listed.front());
         QVERIFY(page->isVisible());
-        QVERIFY(polished_throughout(page));
         QCOMPARE(card_colour(page), light_token(QStringLiteral("card")));
         // Label by label as on the page that was on screen during the switch, whose board is
         // alike: the same colours and fonts.
@@ -112,7 +94,6 @@ private slots:
             QCOMPARE(labels[i]->palette().color(QPalette::WindowText), seen[i]->palette().color(QPalette::WindowText));
             QCOMPARE(labels[i]->font(), seen[i]->font());
         }
-        QTRY_VERIFY(std::all_of(panels.begin(), panels.end(), polished_throughout));
     }
 };
 
