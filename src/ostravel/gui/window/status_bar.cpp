@@ -4,9 +4,11 @@
 #include "ostravel/strings.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 
 namespace ostravel::window {
@@ -16,6 +18,31 @@ namespace {
 QString colour_style(const char* token)
 {
     return QStringLiteral("color: ") + theme::colour(QString::fromLatin1(token)) + u';';
+}
+
+// `css` as the theme in force would have worked it out: each semantic colour of the theme stored
+// under `from` becomes the colour of the same name in the theme in force; any other text stays.
+QString recoloured(const QString& css, const QString& from)
+{
+    static const QRegularExpression hex(QStringLiteral("#[0-9a-fA-F]{6}\\b"));
+    const theme::NamedTexts& before = theme::theme_for(from).colors;
+    QString out;
+    qsizetype done = 0;
+    for (auto found = hex.globalMatch(css); found.hasNext();) {
+        const QRegularExpressionMatch match = found.next();
+        out += QStringView(css).mid(done, match.capturedStart() - done);
+        QString colour = match.captured();
+        for (const auto& [name, value] : before) {
+            if (value.compare(colour, Qt::CaseInsensitive) == 0) {
+                colour = theme::colour(name);
+                break;
+            }
+        }
+        out += colour;
+        done = match.capturedEnd();
+    }
+    out += QStringView(css).mid(done);
+    return out;
 }
 
 // The whole message as a tooltip. Qt guesses whether a tooltip is rich text, so board text
@@ -77,6 +104,7 @@ void StatusBar::note(const QString& key, const QString& board, const QString& te
     const auto last = _last.find(key);
     if (!text.isEmpty() && (last == _last.end() || last->second != text)) {
         _current = Message{key, board, text, style};
+        _current_theme = theme::active().key;
         if (!progress) {
             _history.push_back(*_current);
             while (_history.size() > std::size_t(HISTORY_LENGTH))
@@ -89,6 +117,7 @@ void StatusBar::note(const QString& key, const QString& board, const QString& te
         // rename's own "done") and takes the colours of a theme switched on since it was noted.
         _current->board = board;
         _current->style = style;
+        _current_theme = theme::active().key;
     }
     _last[key] = text;
     if (_current && _current->key == key)
@@ -150,6 +179,11 @@ void StatusBar::_render()
         text = *_transient;
         style = colour_style("muted");
     } else if (_current) {
+        // A message noted once, and never again (an update's report), takes a new theme here.
+        if (_current_theme != theme::active().key) {
+            _current->style = recoloured(_current->style, _current_theme);
+            _current_theme = theme::active().key;
+        }
         text = _current->display();
         style = _current->style;
     }
@@ -159,6 +193,23 @@ void StatusBar::_render()
     }
     theme::style(_message, style);
     _retry->setVisible(_retry_offered && !_transient);
+}
+
+void StatusBar::changeEvent(QEvent* event)
+{
+    // A theme switch restyles every widget before it makes the new theme the active one: the
+    // line is worked out again once the switch is over, whether or not a redraw notes anything.
+    if (event->type() == QEvent::StyleChange && !_render_due) {
+        _render_due = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                _render_due = false;
+                _render();
+            },
+            Qt::QueuedConnection);
+    }
+    QStatusBar::changeEvent(event);
 }
 
 void StatusBar::_rebuild_menu()

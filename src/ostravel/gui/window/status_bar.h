@@ -5,7 +5,8 @@
 // messages from every board. The bar keeps only the last text noted for each key: the window
 // feeds it on every redraw and it never reads a board itself. A text repeated for the same key
 // is taken once, so a board whose line did not change never takes the line back from another.
-// Messages hold board text and are shown as plain text. GUI thread only.
+// Messages hold board text and are shown as plain text. The shown message follows a theme
+// switch in the colours the new theme gives the same roles. GUI thread only.
 
 #include <QStatusBar>
 #include <QString>
@@ -66,6 +67,9 @@ public:
 signals:
     void retry_requested(const QString& key);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void _render();
     void _rebuild_menu();
@@ -73,6 +77,9 @@ private:
 
     std::deque<Message> _history;
     std::optional<Message> _current;
+    // The key of the theme in force when the current message's style was worked out.
+    QString _current_theme;
+    bool _render_due = false;
     std::map<QString, QString> _last;
     bool _retry_offered = false;
     std::optional<QString> _transient;

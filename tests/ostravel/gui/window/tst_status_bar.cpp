@@ -239,6 +239,42 @@ private slots:
         QVERIFY(colour_css("caution") != light_caution);
     }
 
+    // An update's report is noted once and its key forgotten at once, so no later note brings it
+    // a new theme: the line takes the new theme's colour for the same role from the switch alone.
+    void a_message_noted_once_follows_a_theme_switch_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("role");
+        QTest::newRow("a failure, to the light theme") << "mqt" << "mqt-light" << "alert";
+        QTest::newRow("a success, to the dark theme") << "mqt-light" << "mqt" << "muted";
+    }
+    void a_message_noted_once_follows_a_theme_switch()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, role);
+        ostravel::theme::apply(from);
+        QMainWindow window;
+        auto* bar = new StatusBar;
+        window.setStatusBar(bar);
+        window.setCentralWidget(new QWidget);
+        window.resize(760, 120);
+        const QString key = "update:/dev/ttyACM3";
+        bar->note(key, "The board on /dev/ttyACM3", "Firmware update: failed", colour_css(role.toLatin1()), false);
+        bar->forget(key);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        ostravel::theme::apply(to);
+        QLabel* line = message_label(*bar);
+        const QColor wanted(ostravel::theme::colour(role));
+        QTRY_VERIFY(shows_colour(line->grab().toImage(), line->rect(), wanted));
+        QCOMPARE(bar->message_text(), QString("The board on /dev/ttyACM3: Firmware update: failed"));
+        QCOMPARE(bar->history(), QStringList{"The board on /dev/ttyACM3: Firmware update: failed"});
+        ostravel::theme::apply("mqt");
+    }
+
     // A board renamed while its message is shown: the next redraw's note names it anew, and the
     // history keeps the message as it was said.
     void the_shown_message_follows_its_boards_name()
