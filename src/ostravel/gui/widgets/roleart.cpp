@@ -77,14 +77,13 @@ void RoleBadge::_sync_wave()
         connect(_motion, &QTimeLine::valueChanged, this, &RoleBadge::_on_phase);
         setAttribute(Qt::WA_OpaquePaintEvent, true);
         _motion->start();
+        update();  // the first frame's arcs replace the still ones
     } else if (!should_animate && _motion) {
         _motion->stop();
         _motion->deleteLater();
         _motion = nullptr;
         setAttribute(Qt::WA_OpaquePaintEvent, false);
-        _phase = 0.0;
-        _frame = -1;
-        _drawn = {};
+        _frame = 0;
         update();
     }
     ostravel::motion::hold(_motion, shown);
@@ -104,41 +103,29 @@ void RoleBadge::hideEvent(QHideEvent* event)
 
 void RoleBadge::_on_phase(qreal value)
 {
-    _phase = value;
-    // Only a new frame whose arcs look different is painted.
-    const int frame = static_cast<int>(_phase * WAVE_FRAMES);
+    // Whole frames only, so that every cycle shows the same few pictures, each drawn once and
+    // then kept: a picture drawn anew costs many times a kept one.
+    const int frame = static_cast<int>(value * WAVE_FRAMES);
     if (frame == _frame)
         return;
+    const auto arcs = [this] { return std::array{_wave_alpha(0), _wave_alpha(1), _wave_alpha(2)}; };
+    const std::array<int, 3> before = arcs();
     _frame = frame;
-    const std::array<int, 3> alphas = _shown_alphas();
-    if (alphas == _drawn)
-        return;
-    _drawn = alphas;
-    update();
+    // Only a new frame whose arcs look different is painted.
+    if (arcs() != before)
+        update();
 }
 
 int RoleBadge::_wave_alpha(int index) const
 {
-    return _motion ? _alpha_at(index, _phase) : STILL_ALPHA;
-}
-
-int RoleBadge::_alpha_at(int index, double phase)
-{
+    if (!_motion)
+        return STILL_ALPHA;
+    const double phase = double(_frame) / WAVE_FRAMES;
     const double position = (index + 0.5) / double(WAVE_RADII.size());
     double distance = std::abs(position - phase);
     // Around a loop of length 1, so the wrap from one cycle to the next shows no seam.
     distance = std::min(distance, 1.0 - distance);
     return static_cast<int>(90 + 165 * std::max(0.0, 1.0 - 3.0 * distance));
-}
-
-std::array<int, 3> RoleBadge::_shown_alphas() const
-{
-    // Whole frames only, so that every cycle shows the same few pictures, each drawn once and
-    // then kept: a picture drawn anew costs many times a kept one.
-    std::array<int, 3> alphas{};
-    for (int i = 0; i < int(alphas.size()); ++i)
-        alphas[i] = _motion ? _alpha_at(i, double(std::max(_frame, 0)) / WAVE_FRAMES) : STILL_ALPHA;
-    return alphas;
 }
 
 RoleBadge::Colours RoleBadge::_colours() const
@@ -164,13 +151,12 @@ void RoleBadge::paintEvent(QPaintEvent*)
     // worker threads, and waking them costs more than the drawing itself.
     const Colours colours = _colours();
     const qreal ratio = devicePixelRatioF();
-    const std::array<int, 3> alphas = _shown_alphas();
     const QString key = QStringLiteral("roleart:%1:%2:%3:%4:%5:%6:%7:%8")
                             .arg(*_role, colours.figure.name(QColor::HexArgb),
                                  colours.wave.name(QColor::HexArgb))
-                            .arg(alphas[0])
-                            .arg(alphas[1])
-                            .arg(alphas[2])
+                            .arg(_wave_alpha(0))
+                            .arg(_wave_alpha(1))
+                            .arg(_wave_alpha(2))
                             .arg(_live)
                             .arg(ratio);
     QPixmap picture;
@@ -199,10 +185,9 @@ void RoleBadge::paintEvent(QPaintEvent*)
 void RoleBadge::_paint_arcs(QPainter& painter, const QColor& wave, const QPointF& centre,
                             double reach, int start_angle) const
 {
-    const std::array<int, 3> alphas = _shown_alphas();
     for (int i = 0; i < int(WAVE_RADII.size()); ++i) {
         QColor colour = wave;
-        colour.setAlpha(alphas[i]);
+        colour.setAlpha(_wave_alpha(i));
         painter.setPen(QPen(colour, PEN_WIDTH, Qt::SolidLine));
         painter.setBrush(QColor(0, 0, 0, 0));
         const double r = WAVE_RADII[i] * reach;

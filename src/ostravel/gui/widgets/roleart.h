@@ -6,8 +6,9 @@
 // outwards, once every WAVE_MS. A board that is not connected has its figure faded. Colours are
 // read from the active theme at every paint. `show_role` is cheap to call on every refresh: it
 // repaints only on a change and keeps a running wave, and its phase, undisturbed. The wave
-// repaints the badge only when its picture moves on by a frame (WAVE_FRAMES a cycle) and an
-// arc's alpha changed, and it pauses while the badge is not on screen.
+// moves in whole frames (WAVE_FRAMES a cycle), the arcs painted as they stand at the start of
+// the current frame; it repaints the badge only when a new frame changes an arc's alpha, and it
+// pauses while the badge is not on screen.
 
 #include <QString>
 #include <QWidget>
@@ -46,10 +47,6 @@ public:
     bool live() const { return _live; }
     bool connected() const { return _connected; }
 
-    // The alpha of arc `index` (0 innermost): 230 while no wave runs; otherwise 255 where the
-    // wave's peak passes the arc, falling linearly to 90 a third of a cycle away.
-    int _wave_alpha(int index) const;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -64,10 +61,10 @@ private:
         QColor wave;
     };
     Colours _colours() const;
-    // The alpha of arc `index` at `phase` of a running wave.
-    static int _alpha_at(int index, double phase);
-    // The arcs' alphas as painted: `_wave_alpha` at the start of the current frame.
-    std::array<int, 3> _shown_alphas() const;
+    // The alpha arc `index` (0 innermost) is painted with: 230 while no wave runs; otherwise,
+    // at the start of the current frame, 255 where the wave's peak passes the arc, falling
+    // linearly to 90 a third of a cycle away.
+    int _wave_alpha(int index) const;
     // Starts the wave when it is wanted and stops it when not; holds it while off screen.
     void _sync_wave();
     void _paint_source(QPainter& painter, const Colours& colours) const;
@@ -78,8 +75,6 @@ private:
     std::optional<QString> _role;
     bool _live = false;
     bool _connected = false;
-    QTimeLine* _motion = nullptr;          // present exactly while the wave runs
-    double _phase = 0.0;                   // 0.0 whenever no wave runs
-    int _frame = -1;                       // the wave's frame last asked to be painted
-    std::array<int, 3> _drawn{};           // the arcs' alphas of that frame
+    QTimeLine* _motion = nullptr;  // present exactly while the wave runs
+    int _frame = 0;                // the wave's current frame; 0 whenever no wave runs
 };

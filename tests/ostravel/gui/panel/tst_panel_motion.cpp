@@ -8,6 +8,7 @@
 #include "ostravel/gui/widgets/roleart.h"
 #include "ostravel/status/vocabulary.h"
 #include "support/counted_badge.h"
+#include "support/painted_badge.h"
 #include "support/panel_board.h"
 #include "support/running_motion.h"
 #include "support/status_fixtures.h"
@@ -130,19 +131,23 @@ private slots:
         QVERIFY(wave);
         wave->setPaused(true);  // the test sets the time itself
         QCoreApplication::processEvents();
-        const int before = badge->paints;
+        int paints = 0;
         QList<int> peaks{0, 0, 0};
         for (int time = 0; time <= roleart::WAVE_MS; time += 16) {
             wave->setCurrentTime(time);
-            for (int arc = 0; arc < 3; ++arc)
-                peaks[arc] = std::max(peaks[arc], badge->_wave_alpha(arc));
+            const int before = badge->paints;
             QCoreApplication::processEvents();
+            paints += badge->paints - before;
+            // Read after the count: reading renders the badge, which paints it once more.
+            const QList<int> alphas = test::painted_arc_alphas(*badge);
+            for (int arc = 0; arc < 3; ++arc)
+                peaks[arc] = std::max(peaks[arc], alphas[arc]);
         }
-        const int paints = badge->paints - before;
         QVERIFY2(paints >= roleart::WAVE_FRAMES / 2 && paints <= roleart::WAVE_FRAMES + 1,
                  qPrintable(QString::number(paints)));
+        // Full brightness but for the rounding of reading it from the blend with the card.
         for (const int peak : peaks)
-            QVERIFY2(peak >= 250, qPrintable(QString::number(peak)));
+            QVERIFY2(peak >= 252, qPrintable(QString::number(peak)));
     }
 };
 

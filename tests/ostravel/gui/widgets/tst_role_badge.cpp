@@ -2,6 +2,7 @@
 #include "ostravel/gui/theme/theme.h"
 #include "support/counted_badge.h"
 #include "support/metatypes.h"
+#include "support/painted_badge.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -13,6 +14,8 @@
 #include <optional>
 
 namespace theme = ostravel::theme;
+using ostravel::test::painted;
+using ostravel::test::painted_arc_alphas;
 
 using Role = std::optional<QString>;
 
@@ -26,18 +29,24 @@ QTimeLine* wave_of(RoleBadge& badge)
     return badge.findChild<QTimeLine*>();
 }
 
-QList<int> alphas(const RoleBadge& badge)
+// Whether the alphas read from a picture are `expected` but for the rounding of a blend.
+bool close_to(const QList<int>& got, const QList<int>& expected)
 {
-    return {badge._wave_alpha(0), badge._wave_alpha(1), badge._wave_alpha(2)};
+    if (got.size() != expected.size())
+        return false;
+    for (int i = 0; i < got.size(); ++i) {
+        if (std::abs(got[i] - expected[i]) > 3)
+            return false;
+    }
+    return true;
 }
 
-// The badge painted over nothing, so that every pixel shows its own alpha.
-QImage painted(RoleBadge& badge)
+QByteArray listed(const QList<int>& alphas)
 {
-    QImage image(badge.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    badge.render(&image, {}, {}, QWidget::DrawChildren);
-    return image;
+    QStringList words;
+    for (const int alpha : alphas)
+        words << QString::number(alpha);
+    return words.join(QLatin1Char(' ')).toUtf8();
 }
 
 class Sentinel : public QWidget
@@ -90,18 +99,21 @@ private slots:
         QCOMPARE(badge.toolTip(), tip);
     }
 
+    // Times well inside the frames that begin at each sixth of the cycle: every arc in turn at
+    // full brightness as the peak passes it, and a seamless loop into the cycles after.
     void wave_brightens_the_arcs_in_turn_data()
     {
         QTest::addColumn<int>("time");
         QTest::addColumn<QList<int>>("expected");
-        QTest::newRow("0.0") << 0 << QList<int>{172, 90, 172};
-        QTest::newRow("0.1") << 200 << QList<int>{222, 90, 123};
-        QTest::newRow("0.25") << 500 << QList<int>{213, 131, 90};
-        QTest::newRow("0.5") << 1000 << QList<int>{90, 255, 90};
-        QTest::newRow("0.75") << 1500 << QList<int>{90, 131, 213};
-        QTest::newRow("0.9") << 1800 << QList<int>{123, 90, 222};
-        QTest::newRow("next cycle") << 2000 << QList<int>{172, 90, 172};
-        QTest::newRow("fifth cycle, 0.25") << 8500 << QList<int>{213, 131, 90};
+        QTest::newRow("0") << 0 << QList<int>{172, 90, 172};
+        QTest::newRow("1/6, inner peak") << 340 << QList<int>{255, 90, 90};
+        QTest::newRow("1/3") << 700 << QList<int>{172, 172, 90};
+        QTest::newRow("1/2, middle peak") << 1050 << QList<int>{90, 255, 90};
+        QTest::newRow("2/3") << 1350 << QList<int>{90, 172, 172};
+        QTest::newRow("5/6, outer peak") << 1700 << QList<int>{90, 90, 255};
+        QTest::newRow("next cycle") << 2040 << QList<int>{172, 90, 172};
+        QTest::newRow("next cycle, inner peak") << 2340 << QList<int>{255, 90, 90};
+        QTest::newRow("fifth cycle, middle peak") << 9050 << QList<int>{90, 255, 90};
     }
     void wave_brightens_the_arcs_in_turn()
     {
@@ -113,9 +125,10 @@ private slots:
         QVERIFY(wave);
         QCOMPARE(wave->duration(), 2000);
         QCOMPARE(wave->loopCount(), 0);  // endless
-        wave->setCurrentTime(700);  // another phase first, so that `time` is a change
+        wave->setCurrentTime(1900);  // another phase first, so that `time` is a change
         wave->setCurrentTime(time);
-        QCOMPARE(alphas(badge), expected);
+        const QList<int> got = painted_arc_alphas(badge);
+        QVERIFY2(close_to(got, expected), listed(got));
     }
 
     // The picture moves in whole frames: a time anywhere in a frame, in any cycle, paints the
@@ -146,20 +159,23 @@ private slots:
         QTest::addColumn<QString>("theme");
         QTest::addColumn<bool>("live");
         QTest::addColumn<bool>("connected");
-        QTest::newRow("not live") << "mqt" << false << true;
-        QTest::newRow("not connected") << "mqt" << true << false;
-        QTest::newRow("theme without animation") << "native" << true << true;
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("not live: no arcs") << "mqt" << false << true << QList<int>{0, 0, 0};
+        QTest::newRow("not connected") << "mqt" << true << false << QList<int>{230, 230, 230};
+        QTest::newRow("theme without animation") << "native" << true << true
+                                                 << QList<int>{230, 230, 230};
     }
     void still_arcs_are_at_230()
     {
         QFETCH(QString, theme);
         QFETCH(bool, live);
         QFETCH(bool, connected);
+        QFETCH(QList<int>, expected);
         theme::apply(theme);
         RoleBadge badge;
         badge.show_role(SOURCE, live, connected);
         QVERIFY(!wave_of(badge));
-        QCOMPARE(alphas(badge), (QList<int>{230, 230, 230}));
+        QCOMPARE(painted_arc_alphas(badge), expected);
     }
 
     void repeated_calls_keep_the_wave_and_its_phase()
@@ -167,7 +183,7 @@ private slots:
         RoleBadge badge;
         badge.show_role(SOURCE, true, true);
         QTimeLine* wave = wave_of(badge);
-        wave->setCurrentTime(500);
+        wave->setCurrentTime(1350);
         badge.show_role(SOURCE, true, true);
         badge.show_role(SOURCE, true, true);
         // Still wanted under another role word too: the same wave runs on.
@@ -175,8 +191,11 @@ private slots:
         QCOMPARE(badge.findChildren<QTimeLine*>().size(), 1);
         QCOMPARE(wave_of(badge), wave);
         QCOMPARE(wave->state(), QTimeLine::Running);
-        QCOMPARE(wave->currentTime(), 500);
-        QCOMPARE(alphas(badge), (QList<int>{213, 131, 90}));
+        QCOMPARE(wave->currentTime(), 1350);
+        badge.show_role(SOURCE, true, true);  // back to the figure whose arcs are read
+        QCOMPARE(wave_of(badge), wave);
+        const QList<int> got = painted_arc_alphas(badge);
+        QVERIFY2(close_to(got, {90, 172, 172}), listed(got));
     }
 
     void wave_stops_at_the_next_call_that_no_longer_wants_it()
@@ -184,18 +203,20 @@ private slots:
         RoleBadge badge;
         badge.show_role(SOURCE, true, true);
         const QPointer<QTimeLine> wave = wave_of(badge);
-        wave->setCurrentTime(500);
+        wave->setCurrentTime(1050);
         theme::apply(QStringLiteral("native"));
         QCOMPARE(wave->state(), QTimeLine::Running);  // the switch alone stops nothing
-        QCOMPARE(alphas(badge), (QList<int>{213, 131, 90}));
+        QList<int> got = painted_arc_alphas(badge);
+        QVERIFY2(close_to(got, {90, 255, 90}), listed(got));
         badge.show_role(SOURCE, true, true);
-        QCOMPARE(alphas(badge), (QList<int>{230, 230, 230}));
+        QCOMPARE(painted_arc_alphas(badge), (QList<int>{230, 230, 230}));
         QTRY_VERIFY(!wave);
         // Wanted again: a new wave from the start of its cycle.
         theme::apply(QStringLiteral("mqt"));
         badge.show_role(SOURCE, true, true);
         QVERIFY(wave_of(badge));
-        QCOMPARE(alphas(badge), (QList<int>{172, 90, 172}));
+        got = painted_arc_alphas(badge);
+        QVERIFY2(close_to(got, {172, 90, 172}), listed(got));
     }
 
     void paints_figure_and_arcs_data()
