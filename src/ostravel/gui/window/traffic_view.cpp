@@ -32,6 +32,9 @@ TrafficView::TrafficView(QWidget* parent) : QPlainTextEdit(parent)
     setMaximumBlockCount(LINE_LIMIT);
     // A console keeps no undo history; without one the document also frees the text it cut.
     setUndoRedoEnabled(false);
+    // QPlainTextEdit::clear() and setPlainText() are no virtuals: a call through the base class
+    // reaches the document past this class, and only the signal tells.
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { _empty = document()->isEmpty(); });
 }
 
 void TrafficView::append(const QStringList& lines)
@@ -75,8 +78,6 @@ void TrafficView::replace(const QStringList& lines)
     setPlainText(newest(lines).join(QLatin1Char('\n')));
     _empty = lines.isEmpty();
 }
-
-void TrafficView::clear() { replace({}); }
 
 QString TrafficView::text() const { return toPlainText(); }
 

@@ -27,9 +27,10 @@ public:
     // Drops the oldest lines so that, with `lines` added, at most LINE_LIMIT stay (of `lines`
     // only the newest LINE_LIMIT), and adds them at the end.
     void append(const QStringList& lines);
-    // Shows the newest LINE_LIMIT of `lines` instead of everything it showed.
+    // Shows the newest LINE_LIMIT of `lines` instead of everything it showed. The base class's
+    // clear() and setPlainText() may change the text too: the view counts its lines whichever
+    // emptied or set the document.
     void replace(const QStringList& lines);
-    void clear();
 
     // Every line, joined by "\n", with no line break after the last.
     QString text() const;
@@ -37,7 +38,8 @@ public:
 
 private:
     // Whether the view holds no line at all, as opposed to one empty line: the document cannot
-    // tell the two apart.
+    // tell the two apart, so only append() and replace() ever hold one empty line; any other
+    // change of the text takes an empty document for no line.
     bool _empty = true;
 };
 

@@ -2,7 +2,8 @@
 // at the end follows it, a reader scrolled up keeps the first line on screen (or is taken to the
 // top once that line is dropped); a user copies as from any text console (a drag over part of a
 // line, a double-clicked word, the context menu's Copy and Select All, Ctrl+C and Ctrl+A);
-// replace, clear and the text; and a long line is shown whole, scrolling sideways.
+// replace, clear and the text, also when the base class's own clear or setPlainText changed
+// it; and a long line is shown whole, scrolling sideways.
 
 #include "ostravel/gui/window/traffic_line.h"
 #include "ostravel/gui/window/traffic_view.h"
@@ -300,6 +301,37 @@ private slots:
         QCOMPARE(view.line_count(), 0);
         view.append({"after"});
         QCOMPARE(view.text(), QString("after"));
+    }
+
+    // The base class's own clear and setPlainText leave the view knowing its lines: the next
+    // append starts no empty line.
+    void base_class_edits_keep_the_lines_data()
+    {
+        QTest::addColumn<int>("held");
+        QTest::addColumn<bool>("cleared");  // by clear(), else by setPlainText(plain)
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("text");  // after the edit and an append of "after"
+        QTest::newRow("cleared") << 5 << true << QString() << "after";
+        QTest::newRow("set to nothing") << 5 << false << QString() << "after";
+        QTest::newRow("set to two lines in an empty view") << 0 << false << "a\nb" << "a\nb\nafter";
+    }
+    void base_class_edits_keep_the_lines()
+    {
+        QFETCH(int, held);
+        QFETCH(bool, cleared);
+        QFETCH(QString, plain);
+        QFETCH(QString, text);
+        TrafficView view;
+        view.append(numbered(0, held));
+        QPlainTextEdit& base = view;
+        if (cleared)
+            base.clear();
+        else
+            base.setPlainText(plain);
+        QCOMPARE(view.line_count(), plain.isEmpty() ? 0 : int(plain.count('\n')) + 1);
+        view.append({"after"});
+        QCOMPARE(view.text(), text);
+        QCOMPARE(view.line_count(), int(text.count('\n')) + 1);
     }
 
     // A line wider than the view is neither cut nor wrapped: the view scrolls sideways to its end.
