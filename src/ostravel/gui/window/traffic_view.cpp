@@ -3,6 +3,7 @@
 #include "ostravel/gui/window/traffic_line.h"
 
 #include <QFontDatabase>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -32,6 +33,18 @@ TrafficView::TrafficView(QWidget* parent) : QPlainTextEdit(parent)
     setMaximumBlockCount(LINE_LIMIT);
     // A console keeps no undo history; without one the document also frees the text it cut.
     setUndoRedoEnabled(false);
+    // QPlainTextEdit::clear() and setPlainText() are no virtuals: a call through the base class
+    // reaches the document past this class, and only the signal tells.
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        _empty = document()->isEmpty();
+        // Nothing is left to read above: what comes next is followed.
+        if (_empty)
+            _following = true;
+    });
+    QScrollBar* bar = verticalScrollBar();
+    _last_value = bar->value();
+    _last_maximum = bar->maximum();
+    connect(bar, &QScrollBar::rangeChanged, this, &TrafficView::_on_range_changed);
 }
 
 void TrafficView::append(const QStringList& lines)
@@ -39,8 +52,9 @@ void TrafficView::append(const QStringList& lines)
     if (lines.isEmpty())
         return;
     QScrollBar* bar = verticalScrollBar();
-    const bool at_end = bar->value() == bar->maximum();
+    _notice_reader(bar->maximum());
     const int first = bar->value();
+    const QScopedValueRollback<bool> own(_moving, true);
 
     const qsizetype taken = std::min<qsizetype>(lines.size(), LINE_LIMIT);
     const int held = line_count();
@@ -67,16 +81,53 @@ void TrafficView::append(const QStringList& lines)
 
     // The first line on screen moves up with the lines dropped before it; once it is dropped
     // itself, the top is the nearest place left.
-    bar->setValue(at_end ? bar->maximum() : std::max(first - dropped, 0));
+    bar->setValue(_following ? bar->maximum() : std::max(first - dropped, 0));
+    _last_value = bar->value();
 }
 
 void TrafficView::replace(const QStringList& lines)
 {
-    setPlainText(newest(lines).join(QLatin1Char('\n')));
+    {
+        const QScopedValueRollback<bool> own(_moving, true);
+        setPlainText(newest(lines).join(QLatin1Char('\n')));
+    }
     _empty = lines.isEmpty();
+    // A caller that then moves the bar to where it already stands makes no move to notice: where
+    // the new text left the bar counts on its own.
+    const QScrollBar* bar = verticalScrollBar();
+    _last_value = bar->value();
+    _following = _last_value == bar->maximum();
 }
 
-void TrafficView::clear() { replace({}); }
+void TrafficView::_on_range_changed(int minimum, int maximum)
+{
+    // Called before the bar pulls its value into the new range, so the value is still where the
+    // reader left it under the old maximum.
+    if (!_moving)
+        _notice_reader(_last_maximum);
+    _last_maximum = maximum;
+    QScrollBar* bar = verticalScrollBar();
+    // The base class keeps the first line on screen through a new layout, which a larger maximum
+    // leaves short of the end. Moved now, before anything is painted, no frame shows the last
+    // line cut off.
+    if (_following && bar->value() != maximum) {
+        const QScopedValueRollback<bool> own(_moving, true);
+        bar->setValue(maximum);
+    }
+    // A value past the new range is pulled into it next: that is no move of the reader's.
+    _last_value = std::clamp(bar->value(), minimum, maximum);
+}
+
+void TrafficView::_notice_reader(int maximum)
+{
+    // Some of the base class's scrolling (a page step) moves the bar without a signal, so the
+    // reader's moves are found by their result rather than as they happen.
+    const int value = verticalScrollBar()->value();
+    if (value == _last_value)
+        return;
+    _last_value = value;
+    _following = value == maximum;
+}
 
 QString TrafficView::text() const { return toPlainText(); }
 

@@ -253,6 +253,44 @@ private slots:
         QCOMPARE(items(monitor.board_box()), (QStringList{"All boards", "Desk (SN1)"}));
     }
 
+    // A reader scrolled up while lines came, then the view emptied by Clear or rebuilt by the board
+    // filter into fewer lines than fit: nothing is left above to read, and what comes next is
+    // followed.
+    void short_view_follows_what_comes_data()
+    {
+        QTest::addColumn<bool>("cleared");  // else filtered to the quiet board
+        QTest::newRow("cleared") << true;
+        QTest::newRow("filtered to one line") << false;
+    }
+    void short_view_follows_what_comes()
+    {
+        QFETCH(bool, cleared);
+        TrafficMonitor monitor;
+        show(monitor, {900, 240});
+        auto busy = std::make_shared<WrittenWorker>();
+        auto quiet = std::make_shared<WrittenWorker>();
+        for (int i = 0; i < 300; ++i)
+            busy->add("tx", QStringLiteral("AT+L%1").arg(i));
+        quiet->add("tx", "AT");
+        const WrittenRecords records{board("SN1", busy), board("SN2", quiet)};
+        monitor.refresh(records, {});
+        TrafficView* view = monitor.view();
+        view->verticalScrollBar()->setValue(40);
+        busy->add("tx", "AT+MORE");
+        monitor.refresh(records, {});
+
+        if (cleared)
+            monitor.clear_button()->click();
+        else
+            monitor.board_box()->setCurrentIndex(monitor.board_box()->findData("SN2"));
+        for (int i = 0; i < 100; ++i)
+            quiet->add("rx", QStringLiteral("+Q%1").arg(i));
+        monitor.refresh(records, {});
+        QCOMPARE(texts(monitor).last(), QString("+Q99"));
+        QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+        QVERIFY(view->cursorRect(QTextCursor(view->document()->lastBlock())).bottom() < view->viewport()->height());
+    }
+
     // The board keeps its key; the new worker is read from its first record, whether the old one
     // still exists or was freed and the new one made at the very same address.
     void replaced_worker_is_read_from_its_first_record_data()

@@ -2,8 +2,12 @@
 // at the end follows it, a reader scrolled up keeps the first line on screen (or is taken to the
 // top once that line is dropped); a user copies as from any text console (a drag over part of a
 // line, a double-clicked word, the context menu's Copy and Select All, Ctrl+C and Ctrl+A);
-// replace, clear and the text; and a long line is shown whole, scrolling sideways.
+// replace, clear and the text, also when the base class's own clear or setPlainText changed
+// it; a reader at the end stays there through a theme switch or a smaller window, a reader
+// scrolled up keeps its first line through both; and a long line is shown whole, scrolling
+// sideways.
 
+#include "ostravel/gui/theme/theme.h"
 #include "ostravel/gui/window/traffic_line.h"
 #include "ostravel/gui/window/traffic_view.h"
 
@@ -14,11 +18,15 @@
 #include <QFontDatabase>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTextBlock>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <memory>
 
+using namespace ostravel;
 using namespace ostravel::gui;
 
 namespace {
@@ -41,6 +49,49 @@ void show(QWidget& widget, const QSize& size)
 
 // The text of the line at the top of the view.
 QString top_line(const TrafficView& view) { return view.cursorForPosition(QPoint(4, 2)).block().text(); }
+
+// Whether the last line is wholly on screen, the scroll bar at its end.
+bool shows_last_line(const TrafficView& view)
+{
+    const QScrollBar* bar = view.verticalScrollBar();
+    QTextCursor last(view.document()->lastBlock());
+    return bar->value() == bar->maximum() && view.cursorRect(last).bottom() < view.viewport()->height();
+}
+
+// The mouse wheel turned `notches` notches away from the user: up the text.
+void wheel(TrafficView& view, int notches)
+{
+    const QPoint at = view.viewport()->rect().center();
+    QWheelEvent event(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &event);
+}
+
+// The view as the window holds it: in the traffic strip, below the boards' area, past a splitter
+// handle that the theme's sheet draws. A theme switch takes one sheet away before it sets the
+// next, so the handle, and with it the strip, changes size on the way.
+struct Strip {
+    explicit Strip(int height)
+    {
+        split.setObjectName("pageSplit");
+        split.addWidget(new QWidget);
+        auto* strip = new QWidget;
+        strip->setObjectName("trafficStrip");
+        auto* layout = new QVBoxLayout(strip);
+        layout->setContentsMargins(8, 4, 8, 4);
+        view = new TrafficView;
+        view->setObjectName("trafficView");
+        layout->addWidget(view);
+        split.addWidget(strip);
+        split.setStretchFactor(0, 0);
+        split.setStretchFactor(1, 1);
+        split.resize(500, 400);
+        split.show();
+        split.setSizes({400 - height, height});
+    }
+    QSplitter split{Qt::Vertical};
+    TrafficView* view = nullptr;
+};
 
 // Where, in the viewport, the character at `column` of line `line` starts (halfway down the line).
 QPoint spot(const TrafficView& view, int line, int column)
@@ -83,6 +134,12 @@ class TestTrafficView : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup()
+    {
+        if (theme::active().key != QStringLiteral("native"))
+            theme::apply(QStringLiteral("native"));
+    }
+
     void is_a_read_only_console()
     {
         TrafficView view;
@@ -173,6 +230,66 @@ private slots:
             QVERIFY(bar->value() < bar->maximum());
         }
         QCOMPARE(view.text().split('\n').last(), QStringLiteral("L%1").arg(total - 1));
+    }
+
+    // A change of layout the reader did not make: a switch from the dark theme to the light one,
+    // or a smaller window. A reader at the end stays at the end, the newest line whole on screen,
+    // at once and as lines come; a reader scrolled up (`scroll`) keeps its first line, and follows
+    // again once back at the end by hand.
+    void layout_change_keeps_the_reader_data()
+    {
+        QTest::addColumn<QString>("change");  // "theme" or "smaller"
+        QTest::addColumn<QString>("scroll");  // empty: at the end
+        QTest::newRow("at the end, theme switch") << "theme" << QString();
+        QTest::newRow("at the end, smaller window") << "smaller" << QString();
+        QTest::newRow("scrolled up by the wheel, theme switch") << "theme" << "wheel";
+        QTest::newRow("scrolled up by Page Up, smaller window") << "smaller" << "page up";
+    }
+    void layout_change_keeps_the_reader()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, scroll);
+        const int spacing = QFontMetrics(QFontDatabase::systemFont(QFontDatabase::FixedFont)).lineSpacing();
+        // Whether a switch changes how many lines fit depends on where the strip's height falls
+        // between two lines: every height across one line's spacing is tried.
+        for (int height = 150; height < 150 + spacing; ++height) {
+            const QByteArray where = QByteArray("strip of ") + QByteArray::number(height) + " px";
+            theme::apply(QStringLiteral("mqt"));
+            Strip strip(height);
+            QVERIFY(QTest::qWaitForWindowExposed(&strip.split));
+            TrafficView& view = *strip.view;
+            view.append(numbered(0, 300));
+            QCoreApplication::processEvents();
+            QVERIFY2(shows_last_line(view), where);
+            const QString end_top = top_line(view);
+            if (scroll == "wheel")
+                wheel(view, 10);
+            else if (scroll == "page up")
+                QTest::keyClick(&view, Qt::Key_PageUp);
+            const QString top = top_line(view);
+            QCOMPARE(top == end_top, scroll.isEmpty());
+
+            if (change == "theme")
+                theme::apply(QStringLiteral("mqt-light"));
+            else
+                strip.split.resize(strip.split.width(), strip.split.height() - 3 * spacing);
+
+            if (scroll.isEmpty()) {
+                QVERIFY2(shows_last_line(view), where);
+                QCoreApplication::processEvents();
+                QVERIFY2(shows_last_line(view), where);
+                view.append({"next"});
+                QVERIFY2(shows_last_line(view), where);
+                continue;
+            }
+            QCoreApplication::processEvents();
+            QVERIFY2(top_line(view) == top, where + ": " + top_line(view).toUtf8());
+            view.append({"next"});
+            QVERIFY2(top_line(view) == top, where + ": " + top_line(view).toUtf8());
+            QTest::keyClick(&view, Qt::Key_End);
+            view.append({"last"});
+            QVERIFY2(shows_last_line(view), where);
+        }
     }
 
     // A drag from one character to another copies exactly the characters between; a
@@ -300,6 +417,37 @@ private slots:
         QCOMPARE(view.line_count(), 0);
         view.append({"after"});
         QCOMPARE(view.text(), QString("after"));
+    }
+
+    // The base class's own clear and setPlainText leave the view knowing its lines: the next
+    // append starts no empty line.
+    void base_class_edits_keep_the_lines_data()
+    {
+        QTest::addColumn<int>("held");
+        QTest::addColumn<bool>("cleared");  // by clear(), else by setPlainText(plain)
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("text");  // after the edit and an append of "after"
+        QTest::newRow("cleared") << 5 << true << QString() << "after";
+        QTest::newRow("set to nothing") << 5 << false << QString() << "after";
+        QTest::newRow("set to two lines in an empty view") << 0 << false << "a\nb" << "a\nb\nafter";
+    }
+    void base_class_edits_keep_the_lines()
+    {
+        QFETCH(int, held);
+        QFETCH(bool, cleared);
+        QFETCH(QString, plain);
+        QFETCH(QString, text);
+        TrafficView view;
+        view.append(numbered(0, held));
+        QPlainTextEdit& base = view;
+        if (cleared)
+            base.clear();
+        else
+            base.setPlainText(plain);
+        QCOMPARE(view.line_count(), plain.isEmpty() ? 0 : int(plain.count('\n')) + 1);
+        view.append({"after"});
+        QCOMPARE(view.text(), text);
+        QCOMPARE(view.line_count(), int(text.count('\n')) + 1);
     }
 
     // A line wider than the view is neither cut nor wrapped: the view scrolls sideways to its end.
