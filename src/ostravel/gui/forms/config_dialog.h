@@ -128,10 +128,6 @@ public:
     // "Subgroup 1 (left audio input)": the side the board reports for the subgroup while its
     // subgroup count fits the layout the form shows, else the side the layout implies.
     static QString _caption(int subgroup, const BoardStatus* status, bool split);
-    // `names_asked`: whether the poller asks this board for stream names at all; it does not on
-    // firmware that predates them, and an empty field then says so better than "Reading…".
-    void _show_stream(int subgroup, const BoardStatus* status, bool split, bool names_asked = true);
-
     // `split`: the layout chosen in the panel (true two subgroups, false one), absent while none.
     void update_from(const FormBoard& board, const BoardStatus* status, bool locked = false,
                      std::optional<bool> split = std::nullopt);
@@ -176,7 +172,10 @@ private:
     bool _busy(const QLineEdit* field) const;
     QLineEdit* _focused_field() const;
     void _show_presets(const Gates& gates);
-    void _load_values(const BoardStatus& status);
+    // A field whose firmware floor the board is below shows no "Reading…" and no refusal, only
+    // the floor's tooltip: its value cannot come, whether or not the poller still asks for it.
+    void _load_values(const BoardStatus& status, const Gates& gates);
+    void _show_stream(int subgroup, const BoardStatus* status, bool split, const Gates& gates);
     void _offer_subgroups(const BoardStatus* status, std::optional<bool> split);
     void _show_encryption(const Gates& gates, const BoardStatus* status, bool editable);
 

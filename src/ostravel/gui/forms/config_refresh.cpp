@@ -55,6 +55,14 @@ void set_placeholder(QLineEdit* field, const QString& placeholder)
         field->setPlaceholderText(placeholder);
 }
 
+// A field below its floor has nothing on the way; an answer the board did give shows as it would
+// above the floor.
+QString placeholder_for(const Reading* reading, bool floored)
+{
+    const bool answered = reading && reading->text && !reading->error;
+    return floored && !answered ? QString() : _placeholder(reading);
+}
+
 std::optional<QString> trimmed_text(const QLineEdit* field)
 {
     return field->text().trimmed();
@@ -126,12 +134,12 @@ void ConfigDialog::update_from(const FormBoard& board, const BoardStatus* status
     _show_presets(gates);
 
     if (status)
-        _load_values(*status);
+        _load_values(*status, gates);
 
     _offer_subgroups(status, split);
     const bool shown_split = _offered.size() == 2;
     for (int subgroup : _offered)
-        _show_stream(subgroup, status, shown_split, !gates.names_floored);
+        _show_stream(subgroup, status, shown_split, gates);
 
     _show_encryption(gates, status, editable);
     _apply_rows();
@@ -162,7 +170,7 @@ void ConfigDialog::_show_presets(const Gates& gates)
     }
 }
 
-void ConfigDialog::_load_values(const BoardStatus& status)
+void ConfigDialog::_load_values(const BoardStatus& status, const Gates& gates)
 {
     // A disabled item can still be the current one: a board on older firmware that reports a
     // 24 kHz preset shows it.
@@ -185,7 +193,7 @@ void ConfigDialog::_load_values(const BoardStatus& status)
     _load<QString>(QStringLiteral("code"), code, std::optional<QString>(_code->text()),
                    [this](const QString& value) { _code->setText(value); }, _busy(_code));
 
-    set_placeholder(_identifier, _placeholder(&status.identifier));
+    set_placeholder(_identifier, placeholder_for(&status.identifier, gates.id_floored));
     const Reading& id = status.identifier;
     std::optional<QString> identifier;
     if (id.text && !id.text->isEmpty() && !id.unrecognised && !id.placeholder)
@@ -207,7 +215,7 @@ void ConfigDialog::_offer_subgroups(const BoardStatus* status, std::optional<boo
     }
 }
 
-void ConfigDialog::_show_stream(int subgroup, const BoardStatus* status, bool split, bool names_asked)
+void ConfigDialog::_show_stream(int subgroup, const BoardStatus* status, bool split, const Gates& gates)
 {
     const StreamStatus* entry = stream_entry(status, subgroup);
     const QString caption = _caption(subgroup, status, split);
@@ -221,16 +229,14 @@ void ConfigDialog::_show_stream(int subgroup, const BoardStatus* status, bool sp
         QLineEdit* field;
         const Reading* reading;
         QString key;
-        bool asked;
+        bool floored;
     } rows[] = {
-        {_languages[subgroup], entry ? &entry->lang : nullptr, language_key(subgroup), true},
-        {_names[subgroup], entry ? &entry->name : nullptr, name_key(subgroup), names_asked},
+        {_languages[subgroup], entry ? &entry->lang : nullptr, language_key(subgroup), gates.lang_floored},
+        {_names[subgroup], entry ? &entry->name : nullptr, name_key(subgroup), gates.names_floored},
     };
     for (const auto& row : rows) {
-        // Nothing is being read for a field the board is never asked about: no "Reading…".
-        const bool unread = !row.reading || (!row.reading->text && !row.reading->error);
-        const bool empty = (!row.reading && missing) || (unread && !row.asked);
-        set_placeholder(row.field, empty ? QString() : _placeholder(row.reading));
+        set_placeholder(row.field,
+                        !row.reading && missing ? QString() : placeholder_for(row.reading, row.floored));
         QLineEdit* field = row.field;
         _load<QString>(row.key, _text_value(row.reading), trimmed_text(field),
                        [field](const QString& value) { field->setText(value); }, _busy(field));

@@ -473,27 +473,48 @@ private slots:
         QCOMPARE(typed->text(), board_value);
     }
 
-    // A reading the board is never asked for, because its firmware predates it, shows an empty
-    // field; one asked and not answered yet reads "Reading…"; one refused shows the refusal.
+    // A field whose firmware floor the board is below shows an empty field and the floor's
+    // tooltip, whether the board was never asked for it (stream names) or is asked and refuses
+    // (the identifier, languages); at or above the floor a read not answered yet says "Reading…"
+    // and a refused one says so. Both subgroups' fields alike.
     void placeholders_over_the_floors_data()
     {
         QTest::addColumn<QString>("firmware");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("reading");  // "unread" or "refused"
         QTest::addColumn<QString>("placeholder");
+        QTest::addColumn<QString>("tip");  // checked where the placeholder is empty
         const QString unread = UNREAD;
         const QString refused = REFUSED;
-        // Stream names are asked from 1.2.2 on.
-        QTest::newRow("name, 1.2.1, never asked") << "1.2.1" << "name" << "unread" << "";
-        QTest::newRow("name, 1.0.9, never asked") << "1.0.9" << "name" << "unread" << "";
-        QTest::newRow("name, 1.2.2, pending") << "1.2.2" << "name" << "unread" << unread;
-        QTest::newRow("name, 1.3.0, refused") << "1.3.0" << "name" << "refused" << refused;
-        // Languages and the identifier are asked of every board, and refused below their floors.
-        QTest::newRow("language, 1.0.9, pending") << "1.0.9" << "language" << "unread" << unread;
-        QTest::newRow("language, 1.0.9, refused") << "1.0.9" << "language" << "refused" << refused;
-        QTest::newRow("language, 1.2.1, pending") << "1.2.1" << "language" << "unread" << unread;
-        QTest::newRow("identifier, 1.1.0, pending") << "1.1.0" << "identifier" << "unread" << unread;
-        QTest::newRow("identifier, 1.1.0, refused") << "1.1.0" << "identifier" << "refused" << refused;
+        const auto id = [](const QString& fw) {
+            return unavailable("the broadcast identifier needs firmware 1.2, and this board reports " + fw +
+                               " (firmware release notes)");
+        };
+        const auto lang = [](const QString& fw) {
+            return unavailable("a stream language needs firmware 1.1, and this board reports " + fw +
+                               " (firmware release notes)");
+        };
+        const auto name = [](const QString& fw) {
+            return unavailable("a stream name needs firmware 1.3, and this board reports " + fw);
+        };
+        // The identifier from 1.2.0 on.
+        QTest::newRow("identifier, 1.0.0, unread") << "1.0.0" << "identifier" << "unread" << "" << id("1.0.0");
+        QTest::newRow("identifier, 1.0.0, refused") << "1.0.0" << "identifier" << "refused" << "" << id("1.0.0");
+        QTest::newRow("identifier, 1.1.0, unread") << "1.1.0" << "identifier" << "unread" << "" << id("1.1.0");
+        QTest::newRow("identifier, 1.1.0, refused") << "1.1.0" << "identifier" << "refused" << "" << id("1.1.0");
+        QTest::newRow("identifier, 1.2.0, unread") << "1.2.0" << "identifier" << "unread" << unread << "";
+        QTest::newRow("identifier, 1.2.0, refused") << "1.2.0" << "identifier" << "refused" << refused << "";
+        // Stream languages from 1.1.0 on.
+        QTest::newRow("language, 1.0.0, unread") << "1.0.0" << "language" << "unread" << "" << lang("1.0.0");
+        QTest::newRow("language, 1.0.9, refused") << "1.0.9" << "language" << "refused" << "" << lang("1.0.9");
+        QTest::newRow("language, 1.1.0, unread") << "1.1.0" << "language" << "unread" << unread << "";
+        QTest::newRow("language, 1.1.0, refused") << "1.1.0" << "language" << "refused" << refused << "";
+        // Stream names from 1.2.2 on.
+        QTest::newRow("name, 1.0.9, unread") << "1.0.9" << "name" << "unread" << "" << name("1.0.9");
+        QTest::newRow("name, 1.2.1, unread") << "1.2.1" << "name" << "unread" << "" << name("1.2.1");
+        QTest::newRow("name, 1.2.1, refused") << "1.2.1" << "name" << "refused" << "" << name("1.2.1");
+        QTest::newRow("name, 1.2.2, unread") << "1.2.2" << "name" << "unread" << unread << "";
+        QTest::newRow("name, 1.3.0, refused") << "1.3.0" << "name" << "refused" << refused << "";
     }
     void placeholders_over_the_floors()
     {
@@ -501,30 +522,67 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, reading);
         QFETCH(QString, placeholder);
+        QFETCH(QString, tip);
         BoardStatus status;
-        status.subgroups = fixtures::value("1");
-        status.subgroup_count = 1;
+        status.subgroups = fixtures::value("2");
+        status.subgroup_count = 2;
         const ostravel::Reading read =
             reading == "refused" ? fixtures::failed(ostravel::Reading()) : ostravel::Reading();
-        if (field == "identifier")
-            status.identifier = read;
-        else
-            (field == "name" ? status.streams[0].name : status.streams[0].lang) = read;
+        for (int subgroup : {0, 1}) {
+            if (field == "identifier")
+                status.identifier = read;
+            else
+                (field == "name" ? status.streams[subgroup].name : status.streams[subgroup].lang) = read;
+        }
 
         ConfigDialog form("k");
         for (int refresh = 0; refresh < 2; ++refresh)
             form.update_from(board(firmware), &status);
+        const QList<QLineEdit*> shown = field == "identifier" ? QList<QLineEdit*>{form.identifier_field()}
+                                        : field == "name" ? QList<QLineEdit*>{form.name_field(0), form.name_field(1)}
+                                                          : QList<QLineEdit*>{form.language_field(0), form.language_field(1)};
+        for (QLineEdit* edit : shown) {
+            QCOMPARE(edit->placeholderText(), placeholder);
+            QCOMPARE(edit->text(), QString());
+            // An empty field below the floor keeps the floor's tooltip.
+            if (placeholder.isEmpty()) {
+                QVERIFY(!edit->isEnabled());
+                QCOMPARE(edit->toolTip(), ostravel::gui::plain_tip(tip));
+            }
+        }
+        // Once an update lifts the board past the floor, the fields read again.
+        form.update_from(board("1.3.0"), &status);
+        for (QLineEdit* edit : shown)
+            QCOMPARE(edit->placeholderText(), reading == "refused" ? REFUSED : UNREAD);
+    }
+
+    // Below the floor, a value the board did report is still loaded.
+    void answers_below_the_floor_still_show_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("identifier") << "identifier" << "ABCDEF";
+        QTest::newRow("language") << "language" << "deu";
+        QTest::newRow("name") << "name" << "Hall A";
+    }
+    void answers_below_the_floor_still_show()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        BoardStatus status;
+        status.subgroups = fixtures::value("1");
+        status.subgroup_count = 1;
+        ostravel::Reading& reading = field == "identifier" ? status.identifier
+                                     : field == "name"     ? status.streams[0].name
+                                                           : status.streams[0].lang;
+        reading = fixtures::value(value);
+        ConfigDialog form("k");
+        form.update_from(board("1.0.0"), &status);
         QLineEdit* shown = field == "identifier" ? form.identifier_field()
                            : field == "name"     ? form.name_field(0)
                                                  : form.language_field(0);
-        QCOMPARE(shown->placeholderText(), placeholder);
-        QCOMPARE(shown->text(), QString());
-        // An empty field below the floor keeps the floor's tooltip.
-        if (placeholder.isEmpty())
-            QCOMPARE(shown->toolTip(), unavailable("a stream name needs firmware 1.3, and this board reports " + firmware));
-        // Once an update lifts the board past the floor, the field reads again.
-        form.update_from(board("1.3.0"), &status);
-        QCOMPARE(shown->placeholderText(), reading == "refused" ? REFUSED : UNREAD);
+        QCOMPARE(shown->text(), value);
+        QCOMPARE(shown->placeholderText(), QString());
     }
 
     void a_busy_field_is_left_alone()
