@@ -107,15 +107,21 @@ void TrafficView::_on_range_changed(int minimum, int maximum)
         _notice_reader(_last_maximum);
     _last_maximum = maximum;
     QScrollBar* bar = verticalScrollBar();
+    // A value past the new range is pulled into it next: that is no move of the reader's.
+    _last_value = std::clamp(bar->value(), minimum, maximum);
+    // A taller view can make room below a reader who scrolled up a little, until the bar stands at
+    // its end with the newest line on screen: what shows there must go on, as if the reader had
+    // scrolled down. The view's own edits place the bar themselves.
+    if (!_moving && _last_value == maximum)
+        _following = true;
     // The base class keeps the first line on screen through a new layout, which a larger maximum
     // leaves short of the end. Moved now, before anything is painted, no frame shows the last
     // line cut off.
     if (_following && bar->value() != maximum) {
         const QScopedValueRollback<bool> own(_moving, true);
         bar->setValue(maximum);
+        _last_value = maximum;
     }
-    // A value past the new range is pulled into it next: that is no move of the reader's.
-    _last_value = std::clamp(bar->value(), minimum, maximum);
 }
 
 void TrafficView::_notice_reader(int maximum)

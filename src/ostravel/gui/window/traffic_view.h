@@ -12,11 +12,12 @@
 // scrolled up keeps the same first line on screen while it exists, and is taken to the top when
 // it was dropped. The vertical scroll bar counts lines: its value is the first line on screen.
 //
-// Only the reader leaves the end or comes back to it, by any move of the scroll bar that the view
-// did not make itself (the wheel, keys, the bar, a selection dragged past the edge, a caller's
-// setValue). A change of layout the reader did not make (a resize, another font, a theme switch)
-// keeps a reader at the end at the end, the last line whole, and a reader scrolled up on the same
-// first line. An emptied view is at its end.
+// Only the reader leaves the end, by any move of the scroll bar that the view did not make itself
+// (the wheel, keys, the bar, a selection dragged past the edge, a caller's setValue). A change of
+// layout the reader did not make (a resize, another font, a theme switch) keeps a reader at the
+// end at the end, the last line whole, and a reader scrolled up on the same first line; one that
+// leaves the bar at its end, because the view grew past the lines below the reader, brings the
+// reader to the end. An emptied view is at its end.
 
 #include <QPlainTextEdit>
 #include <QString>

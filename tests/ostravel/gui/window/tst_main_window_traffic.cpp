@@ -1,7 +1,8 @@
 // The traffic console in the window, over a fake board: shown from Options ▸ AT traffic, it keeps
 // the newest line whole at its bottom through a theme switch from the menu and when the window is
-// made smaller, and goes on following the board's traffic after either. The pictures are saved for
-// a look by eye.
+// made smaller, and goes on following the board's traffic after either; scrolled up a little and
+// then made taller than the lines below, it follows again. The pictures are saved for a look by
+// eye.
 
 #include "window_rig.h"
 
@@ -11,8 +12,11 @@
 #include "support/whole_program.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTextBlock>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace ostravel;
@@ -77,6 +81,60 @@ private slots:
         save_screenshot(window_shot(window), shot);
         QVERIFY(more_traffic());
         QVERIFY(shows_newest_line(view));
+    }
+
+    // A reader who turned the wheel one notch up over the console (three lines), then made the
+    // console taller by more than that: the newest line shows at its bottom, and the board's
+    // traffic goes on there.
+    void console_made_taller_follows_again_data()
+    {
+        QTest::addColumn<bool>("by_splitter");  // else the window is made taller
+        QTest::addColumn<QString>("shot");
+        QTest::newRow("taller by the splitter") << true << "traffic-taller-by-the-splitter.png";
+        QTest::newRow("taller window") << false << "traffic-taller-window.png";
+    }
+    void console_made_taller_follows_again()
+    {
+        QFETCH(bool, by_splitter);
+        QFETCH(QString, shot);
+        WindowRig<> rig(1);
+        window::MainWindow& window = *rig.window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(rig.tick_until([&] { return rig.connected(0); }));
+        window.monitor_action()->setChecked(true);
+        gui::TrafficView& view = *window.traffic_monitor()->view();
+        const auto more_traffic = [&] {
+            const int before = view.line_count();
+            window._on_refresh(rig.key(0));
+            return rig.tick_until([&] { return rig.connected(0) && view.line_count() > before; });
+        };
+        QVERIFY(more_traffic());
+        QVERIFY(more_traffic());
+        QVERIFY(shows_newest_line(view));
+
+        const QPoint at = view.viewport()->rect().center();
+        QWheelEvent notch(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &notch);
+        QVERIFY(!shows_newest_line(view));
+
+        const int grow = 5 * view.fontMetrics().lineSpacing();
+        const int strip = window.traffic_strip()->height();
+        if (by_splitter) {
+            auto* split = qobject_cast<QSplitter*>(window.traffic_strip()->parentWidget());
+            QVERIFY(split);
+            const QList<int> sizes = split->sizes();
+            QCOMPARE(sizes.size(), 2);
+            split->setSizes({sizes[0] - grow, sizes[1] + grow});
+        } else {
+            window.resize(window.width(), window.height() + grow);
+        }
+        QTRY_VERIFY(window.traffic_strip()->height() >= strip + grow - 1);
+        QVERIFY(shows_newest_line(view));
+        QVERIFY(more_traffic());
+        QVERIFY(shows_newest_line(view));
+        save_screenshot(window_shot(window), shot);
     }
 };
 

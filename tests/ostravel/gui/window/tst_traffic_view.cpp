@@ -4,8 +4,9 @@
 // line, a double-clicked word, the context menu's Copy and Select All, Ctrl+C and Ctrl+A);
 // replace, clear and the text, also when the base class's own clear or setPlainText changed
 // it; a reader at the end stays there through a theme switch or a smaller window, a reader
-// scrolled up keeps its first line through both; and a long line is shown whole, scrolling
-// sideways.
+// scrolled up keeps its first line through both, and one that a taller view leaves at the end
+// follows; text put in place of the old is read from its top; and a long line is shown whole,
+// scrolling sideways.
 
 #include "ostravel/gui/theme/theme.h"
 #include "ostravel/gui/window/traffic_line.h"
@@ -244,6 +245,10 @@ private slots:
         QTest::newRow("at the end, smaller window") << "smaller" << QString();
         QTest::newRow("scrolled up by the wheel, theme switch") << "theme" << "wheel";
         QTest::newRow("scrolled up by Page Up, smaller window") << "smaller" << "page up";
+        // Scrolled up, a line come since, then back at the end by the reader's own key: the way
+        // back counts against the end as it stood then, not as the new layout puts it.
+        QTest::newRow("back at the end by hand, theme switch") << "theme" << "back to the end";
+        QTest::newRow("back at the end by hand, smaller window") << "smaller" << "back to the end";
     }
     void layout_change_keeps_the_reader()
     {
@@ -261,20 +266,24 @@ private slots:
             view.append(numbered(0, 300));
             QCoreApplication::processEvents();
             QVERIFY2(shows_last_line(view), where);
-            const QString end_top = top_line(view);
-            if (scroll == "wheel")
+            if (scroll == "wheel" || scroll == "back to the end")
                 wheel(view, 10);
             else if (scroll == "page up")
                 QTest::keyClick(&view, Qt::Key_PageUp);
+            if (scroll == "back to the end") {
+                view.append({"seen"});
+                QTest::keyClick(&view, Qt::Key_End);
+            }
+            const bool at_end = scroll.isEmpty() || scroll == "back to the end";
+            QCOMPARE(shows_last_line(view), at_end);
             const QString top = top_line(view);
-            QCOMPARE(top == end_top, scroll.isEmpty());
 
             if (change == "theme")
                 theme::apply(QStringLiteral("mqt-light"));
             else
                 strip.split.resize(strip.split.width(), strip.split.height() - 3 * spacing);
 
-            if (scroll.isEmpty()) {
+            if (at_end) {
                 QVERIFY2(shows_last_line(view), where);
                 QCoreApplication::processEvents();
                 QVERIFY2(shows_last_line(view), where);
@@ -290,6 +299,85 @@ private slots:
             view.append({"last"});
             QVERIFY2(shows_last_line(view), where);
         }
+    }
+
+    // Room made below a reader who scrolled up a little: a view grown past the lines below the
+    // reader shows the newest line at its bottom, and what shows there goes on as lines come. A
+    // view grown by less keeps the reader's first line.
+    void room_below_the_reader_data()
+    {
+        QTest::addColumn<QString>("grown");  // by the "splitter", or the "window"
+        QTest::addColumn<int>("notches");    // the wheel turned up, three lines a notch
+        QTest::addColumn<bool>("follows");
+        QTest::newRow("a notch up, taller by the splitter") << "splitter" << 1 << true;
+        QTest::newRow("a notch up, taller window") << "window" << 1 << true;
+        QTest::newRow("three notches up, taller by the splitter") << "splitter" << 3 << false;
+    }
+    void room_below_the_reader()
+    {
+        QFETCH(QString, grown);
+        QFETCH(int, notches);
+        QFETCH(bool, follows);
+        const int grow = 5 * QFontMetrics(QFontDatabase::systemFont(QFontDatabase::FixedFont)).lineSpacing();
+        Strip strip(150);
+        QVERIFY(QTest::qWaitForWindowExposed(&strip.split));
+        TrafficView& view = *strip.view;
+        view.append(numbered(0, 300));
+        QCoreApplication::processEvents();
+        wheel(view, notches);
+        QVERIFY(!shows_last_line(view));
+        const QString top = top_line(view);
+
+        if (grown == "splitter") {
+            const QList<int> sizes = strip.split.sizes();
+            strip.split.setSizes({sizes[0] - grow, sizes[1] + grow});
+        } else {
+            strip.split.resize(strip.split.width(), strip.split.height() + grow);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(shows_last_line(view), follows);
+        QCOMPARE(top_line(view) == top, !follows);
+        view.append({"next"});
+        QCOMPARE(shows_last_line(view), follows);
+        if (!follows)
+            QCOMPARE(top_line(view), top);
+    }
+
+    // Text put in place of the old (another filter) is read from its top: neither a later line
+    // nor a change of layout takes the reader to its end.
+    void replaced_text_is_read_from_the_top_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("a line") << "a line";
+        QTest::newRow("smaller window") << "smaller";
+        QTest::newRow("taller window") << "taller";
+        QTest::newRow("theme switch") << "theme";
+    }
+    void replaced_text_is_read_from_the_top()
+    {
+        QFETCH(QString, then);
+        Strip strip(150);
+        QVERIFY(QTest::qWaitForWindowExposed(&strip.split));
+        TrafficView& view = *strip.view;
+        view.append(numbered(0, 50));
+        QCoreApplication::processEvents();
+        QVERIFY(shows_last_line(view));
+        view.replace(numbered(100, 400));
+        QCoreApplication::processEvents();
+        QCOMPARE(top_line(view), QString("L100"));
+
+        const int spacing = QFontMetrics(QFontDatabase::systemFont(QFontDatabase::FixedFont)).lineSpacing();
+        if (then == "a line")
+            view.append({"next"});
+        else if (then == "theme")
+            theme::apply(QStringLiteral("mqt"));
+        else
+            strip.split.resize(strip.split.width(), strip.split.height() + (then == "taller" ? 3 : -3) * spacing);
+        QCoreApplication::processEvents();
+        QCOMPARE(top_line(view), QString("L100"));
+        QVERIFY(!shows_last_line(view));
+        view.append({"last"});
+        QCOMPARE(top_line(view), QString("L100"));
     }
 
     // A drag from one character to another copies exactly the characters between; a
