@@ -15,14 +15,14 @@ namespace ostravel::theme {
 namespace {
 
 Theme custom_theme(const QString& key, const QString& label, const NamedTexts& tokens,
-                   const NamedTexts& colours, const NamedTexts& states)
+                   const NamedTexts& colours, const NamedTexts& states, const QString& own_rules)
 {
     Theme theme;
     theme.key = key;
     theme.label = label;
     theme.base_style = QStringLiteral("Fusion");
     theme.palette = _palette_from(tokens);
-    theme.qss = format_sheet(CARD_QSS(), tokens);
+    theme.qss = format_sheet(CARD_QSS() + own_rules, tokens);
     theme.colors = colours;
     theme.states = states;
     theme.chrome = QStringLiteral("custom");
@@ -40,9 +40,9 @@ std::vector<Theme> make_themes()
     return {
         native,
         custom_theme(QStringLiteral("mqt"), QStringLiteral("MQT"), MQT_TOKENS(), MQT_COLORS(),
-                     MQT_STATES()),
+                     MQT_STATES(), MQT_QSS()),
         custom_theme(QStringLiteral("mqt-light"), QStringLiteral("MQT Light"), MQT_LIGHT_TOKENS(),
-                     MQT_LIGHT_COLORS(), MQT_LIGHT_STATES()),
+                     MQT_LIGHT_COLORS(), MQT_LIGHT_STATES(), QString()),
     };
 }
 

@@ -110,6 +110,20 @@ QComboBox::down-arrow {{ image: url(:/ostravel/sheet/arrow.png); }}
     return sheet;
 }
 
+// The base style draws the Close icon of a dialog's buttons black and the Cancel icon deep red,
+// for light buttons: on the dark theme's buttons they would hardly show (1.7:1 and 2.5:1). The
+// dark theme's own marks take the button text's colour and the alert red instead, well above
+// 3:1. The light theme keeps the base style's icons, and the other standard icons show on either.
+const QString& MQT_QSS()
+{
+    static const bool images = (init_sheet_resource(), true);
+    Q_UNUSED(images);
+    static const QString sheet = QStringLiteral(R"qss(
+QDialogButtonBox {{ dialog-close-icon: url(:/ostravel/sheet/dark-close.png); dialog-cancel-icon: url(:/ostravel/sheet/dark-cancel.png); }}
+)qss");
+    return sheet;
+}
+
 QString format_sheet(const QString& text, const NamedTexts& tokens)
 {
     QString out;

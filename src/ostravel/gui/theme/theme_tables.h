@@ -44,6 +44,10 @@ NamedTexts _palette_from(const NamedTexts& tokens);
 // {token} placeholders name tokens of a token table.
 const QString& CARD_QSS();
 
+// The rules the dark theme adds after the template, written the same way: its own icons for the
+// dialog buttons whose base-style icons are too dark for its buttons.
+const QString& MQT_QSS();
+
 // Formats `text` in one pass: "{{" and "}}" become single braces and {name} becomes the value
 // of `name` in `tokens`; inserted values are never scanned again. A placeholder the table lacks
 // throws std::out_of_range; a single "}" or an unclosed or nested "{" throws

@@ -6,6 +6,8 @@
 
 #include "ostravel/gui/window/window_rig.h"
 
+#include "support/contrast.h"
+
 #include "ostravel/gui/chrome/chrome.h"
 #include "ostravel/gui/panel/board_panel.h"
 #include "ostravel/gui/theme/theme.h"
@@ -24,7 +26,6 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #include <map>
 
@@ -36,24 +37,6 @@ namespace {
 
 constexpr double PART_FLOOR = 3.0;
 constexpr double TEXT_FLOOR = 4.5;
-
-double linear(int channel)
-{
-    const double c = channel / 255.0;
-    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-double luminance(const QColor& c)
-{
-    return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
-}
-
-double contrast(const QColor& a, const QColor& b)
-{
-    const double x = luminance(a) + 0.05;
-    const double y = luminance(b) + 0.05;
-    return std::max(x, y) / std::min(x, y);
-}
 
 // A window grab with the widgets' rectangles mapped into it.
 struct Shot {

@@ -77,6 +77,15 @@ const QStringList& expected_selectors()
     return selectors;
 }
 
+// The selectors of a theme's sheet: the template's, then the theme's own rules.
+QStringList selectors_of(const QString& key)
+{
+    QStringList selectors = expected_selectors();
+    if (key == "mqt")
+        selectors << "QDialogButtonBox";
+    return selectors;
+}
+
 }  // namespace
 
 class TestThemeSheet : public QObject
@@ -147,11 +156,11 @@ private slots:
     {
         QFETCH(QString, key);
         const std::vector<Rule> rules = rules_of(theme_for(key).qss);
-        QCOMPARE(rules.size(), size_t(81));
+        QCOMPARE(expected_selectors().size(), 81);
         QStringList selectors;
         for (const Rule& r : rules)
             selectors << r.selector;
-        QCOMPARE(selectors, expected_selectors());
+        QCOMPARE(selectors, selectors_of(key));
         QVERIFY(!theme_for(key).qss.contains(u'{' + QString("window_bg")));
     }
 
@@ -191,6 +200,10 @@ private slots:
             << QStringList{"background: #f4f5f7;", "border-top: 1px solid #dfe2e6;"};
         QTest::newRow("close hover literal")
             << "mqt-light" << 74 << QStringList{"background: #e81123;", "color: #ffffff;"};
+        QTest::newRow("dark dialog icons")
+            << "mqt" << 82
+            << QStringList{"dialog-close-icon: url(:/ostravel/sheet/dark-close.png);",
+                           "dialog-cancel-icon: url(:/ostravel/sheet/dark-cancel.png);"};
     }
     void rules_carry_their_values()
     {
@@ -198,7 +211,7 @@ private slots:
         QFETCH(int, rule);
         QFETCH(QStringList, declarations);
         const std::vector<Rule> rules = rules_of(theme_for(key).qss);
-        QCOMPARE(rules.size(), size_t(81));
+        QCOMPARE(qsizetype(rules.size()), selectors_of(key).size());
         QCOMPARE(rules[size_t(rule - 1)].declarations, declarations);
     }
 };
