@@ -9,7 +9,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace ostravel::window {
 
@@ -86,6 +89,11 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
     _history_button->setToolTip(QString::fromUtf8(strings::STATUS_HISTORY_TIP));
     _history_button->setPopupMode(QToolButton::InstantPopup);
     _menu = new QMenu(_history_button);
+    // An entry cut to fit the screen carries its whole text as a tooltip.
+    _menu->setToolTipsVisible(true);
+    // Fitted as the menu is about to show: by then it knows the screen it opens on and has the
+    // font of the theme in force, and the button places it only afterwards.
+    connect(_menu, &QMenu::aboutToShow, this, &StatusBar::_fit_menu);
     _history_button->setMenu(_menu);
 
     setObjectName(QStringLiteral("statusBar"));
@@ -216,11 +224,55 @@ void StatusBar::_rebuild_menu()
 {
     _menu->clear();
     for (const Message& message : _history) {
-        QAction* entry = _menu->addAction(menu_text(message.display()));
+        const QString display = message.display();
+        QAction* entry = _menu->addAction(menu_text(display));
+        entry->setData(display);
         entry->setEnabled(false);
     }
     _history_button->setText(
         strings::fill(strings::STATUS_HISTORY, {{"count", QString::number(qsizetype(_history.size()))}}));
+    if (_menu->isVisible()) {
+        // An open menu takes a new entry by growing where it stands, which can run past the
+        // screen's edge: fitted again, it is brought back within the screen.
+        _fit_menu();
+        const QRect room = _menu->screen()->availableGeometry();
+        const QRect frame = _menu->geometry();
+        const int x = std::max(room.left(), std::min(frame.left(), room.right() + 1 - frame.width()));
+        const int y = std::max(room.top(), std::min(frame.top(), room.bottom() + 1 - frame.height()));
+        _menu->move(x, y);
+    }
+}
+
+void StatusBar::_fit_menu()
+{
+    const QScreen* screen = _menu->screen();
+    if (!screen)
+        return;
+    const int room = screen->availableGeometry().width();
+    const QFontMetrics metrics = _menu->fontMetrics();
+    const QList<QAction*> entries = _menu->actions();
+    // Whole texts first: what the menu adds around its widest text is known only from its own
+    // size, and a wider screen or a smaller font since the last showing may need no cut at all.
+    int widest = 0;
+    for (QAction* entry : entries) {
+        const QString display = entry->data().toString();
+        entry->setText(menu_text(display));
+        entry->setToolTip(QString());
+        widest = std::max(widest, metrics.horizontalAdvance(display));
+    }
+    int excess = _menu->sizeHint().width() - room;
+    int width = widest;
+    while (excess > 0 && width > 0) {
+        width = std::max(0, width - excess);
+        for (QAction* entry : entries) {
+            const QString display = entry->data().toString();
+            const QString shown = metrics.elidedText(display, Qt::ElideRight, width);
+            entry->setText(menu_text(shown));
+            entry->setToolTip(shown == display ? QString() : tooltip_for(display));
+        }
+        // The menu measures its entries its own way: shrink again by whatever still sticks out.
+        excess = _menu->sizeHint().width() - room;
+    }
 }
 
 void StatusBar::_on_retry()

@@ -2,11 +2,12 @@
 // The bottom line of the main window: the newest message of any board (a running step, a
 // failure, a result) or, while one is set, a transient text covering it; a Retry button for the
 // board whose message is shown; the unsaved-changes mark; and a History menu of the last six
-// messages from every board. The bar keeps only the last text noted for each key: the window
-// feeds it on every redraw and it never reads a board itself. A text repeated for the same key
-// is taken once, so a board whose line did not change never takes the line back from another.
-// Messages hold board text and are shown as plain text. The shown message follows a theme
-// switch in the colours the new theme gives the same roles. GUI thread only.
+// messages from every board, an entry too wide for the screen cut there and whole in its
+// tooltip. The bar keeps only the last text noted for each key: the window feeds it on every
+// redraw and it never reads a board itself. A text repeated for the same key is taken once, so a
+// board whose line did not change never takes the line back from another. Messages hold board
+// text and are shown as plain text. The shown message follows a theme switch in the colours the
+// new theme gives the same roles. GUI thread only.
 
 #include <QStatusBar>
 #include <QString>
@@ -73,6 +74,8 @@ protected:
 private:
     void _render();
     void _rebuild_menu();
+    // Cuts the History entries that would make the menu wider than its screen.
+    void _fit_menu();
     void _on_retry();
 
     std::deque<Message> _history;

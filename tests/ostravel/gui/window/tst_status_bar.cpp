@@ -5,13 +5,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
+
+#include <algorithm>
 
 using ostravel::window::StatusBar;
 
@@ -300,6 +308,136 @@ private slots:
         QVERIFY(!label->toolTip().contains("<b>"));
         QCOMPARE(menu_entries(bar), QStringList{"<b>Hall</b> && Co: <i>done</i>"});
         QCOMPARE(bar.history(), QStringList{display});
+    }
+
+    // The History menu drops from its button at the screen's right edge and fits the screen: an
+    // entry too wide for it is cut there, still disabled, and shows its whole text on hover.
+    void the_history_menu_fits_the_screen_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("board");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("wide");        // the text repeated until it is wider than the screen
+        QTest::addColumn<bool>("while_open");  // noted while the menu is open
+
+        const QString board = "The board on /dev/ttyACM3";
+        const QString failure = QString::fromUtf8(
+            "\u26a0 Firmware update failed: writing the application core did not complete: the port "
+            "closed. To recover: run the update again from \u201cUpdate a board in DFU mode\u201d "
+            "\u2014 or if the port no longer answers, unplug the board, hold its button down while "
+            "plugging the cable back in \u2014 it comes up in DFU mode \u2014 then run the update "
+            "again from \u201cUpdate a board in DFU mode\u201d");
+        QTest::newRow("a failed update, dark") << "mqt" << board << failure << true << false;
+        QTest::newRow("a failed update, light") << "mqt-light" << board << failure << true << false;
+        QTest::newRow("a failed update noted while the menu is open")
+            << "mqt" << board << failure << true << true;
+        QTest::newRow("board text holding & and markup")
+            << "mqt" << "<b>Hall</b> & Co" << "<i>Set the broadcast name</i>: ERROR & then silence" << true
+            << false;
+        QTest::newRow("a short entry holding & and markup")
+            << "mqt" << "<b>Hall</b> & Co" << "<i>done</i> & saved" << false << false;
+    }
+    void the_history_menu_fits_the_screen()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, board);
+        QFETCH(QString, text);
+        QFETCH(bool, wide);
+        QFETCH(bool, while_open);
+        ostravel::theme::apply(theme);
+        const auto dark_again = qScopeGuard([] { ostravel::theme::apply("mqt"); });
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        QMainWindow window;
+        auto* bar = new StatusBar;
+        window.setStatusBar(bar);
+        window.setCentralWidget(new QWidget);
+        window.resize(std::min(760, room.width()), 120);
+        window.move(room.right() + 1 - window.width(), room.top() + room.height() / 3);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.screen()->availableGeometry(), room);
+
+        bar->note("A", "Hall B (E1A2)", "Start the broadcast: done", QString(), false);
+        QString message = text;
+        const QFontMetrics metrics(bar->history_button()->menu()->font());
+        while (wide && metrics.horizontalAdvance(board + ": " + message) <= 2 * room.width())
+            message += " " + text;
+        const QString display = board + ": " + message;
+        if (!while_open)
+            bar->note("B", board, message, QString(), false);
+
+        // What the user meets in the open menu, gathered inside the menu's own event loop and
+        // checked once the menu is closed again.
+        struct Entry {
+            QString text;
+            bool enabled = true;
+            QRect rect;
+            QString tip;  // the tooltip's text as it reads on screen, or none shown
+        };
+        QMenu* menu = bar->history_button()->menu();
+        QRect frame;
+        QList<Entry> entries;
+        QTimer::singleShot(0, menu, [&] {
+            if (while_open)
+                bar->note("B", board, message, QString(), false);
+            frame = menu->frameGeometry();
+            for (QAction* action : menu->actions()) {
+                const QRect rect = menu->actionGeometry(action);
+                QHelpEvent hover(QEvent::ToolTip, rect.center(), menu->mapToGlobal(rect.center()));
+                QApplication::sendEvent(menu, &hover);
+                QTextDocument tip;
+                tip.setHtml(QToolTip::text());
+                entries.append({action->text(), action->isEnabled(), rect,
+                                QToolTip::isVisible() ? tip.toPlainText() : QString()});
+            }
+            const QString tag = QString::fromLatin1(QTest::currentDataTag());
+            const QString name = "status_bar_history_" + QString(tag).replace(QRegularExpression("[^a-z]+"), "_");
+            save_screenshot(menu->grab().toImage(), name + ".png");
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->windowType() == Qt::ToolTip && top->isVisible())
+                    save_screenshot(top->grab().toImage(), name + "_tip.png");
+            }
+            if (!qEnvironmentVariableIsEmpty("OSTRAVEL_SCREENSHOT_DIR")) {
+                // The whole screen as the user has it.
+                (void)QTest::qWaitForWindowExposed(menu);
+                const QPixmap screen = window.screen()->grabWindow(0);
+                if (!screen.isNull())
+                    save_screenshot(screen.toImage(), name + "_screen.png");
+            }
+            menu->hide();
+        });
+        bar->history_button()->showMenu();
+
+        QCOMPARE(entries.size(), 2);
+        const auto where = [](const QRect& r) {
+            return QString("%1x%2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+        };
+        QVERIFY2(room.contains(frame), qPrintable("menu " + where(frame) + ", screen " + where(room)));
+        // The other entry stays as it always was: whole, disabled, no tooltip.
+        QCOMPARE(entries[0].text, QString("Hall B (E1A2): Start the broadcast: done"));
+        QVERIFY(!entries[0].enabled);
+        QCOMPARE(entries[0].tip, QString());
+
+        const Entry& entry = entries[1];
+        QVERIFY(!entry.enabled);
+        QVERIFY2(QRect(QPoint(0, 0), frame.size()).contains(entry.rect),
+                 qPrintable("entry " + where(entry.rect) + ", menu " + where(frame)));
+        // Every "&" of the text is doubled, so the menu shows it and takes none as a mnemonic.
+        const QString shown = QString(entry.text).replace("&&", "&");
+        QCOMPARE(entry.text, QString(shown).replace("&", "&&"));
+        if (wide) {
+            // Cut where the screen ends, as much of it shown as fits.
+            QVERIFY(shown.endsWith(QChar(0x2026)));
+            QVERIFY(display.startsWith(shown.chopped(1)));
+            QVERIFY(menu->fontMetrics().horizontalAdvance(shown) > room.width() * 3 / 4);
+            QCOMPARE(entry.tip, display);
+        } else {
+            QCOMPARE(shown, display);
+            QCOMPARE(entry.tip, QString());
+        }
     }
 
     void screenshot()
