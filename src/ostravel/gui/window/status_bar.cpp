@@ -245,7 +245,8 @@ void StatusBar::_rebuild_menu()
 
 void StatusBar::_fit_menu()
 {
-    const QScreen* screen = _menu->screen();
+    // The menu drops from its button: before it shows, only the button knows which screen that is.
+    const QScreen* screen = _menu->isVisible() ? _menu->screen() : _history_button->screen();
     if (!screen)
         return;
     const int room = screen->availableGeometry().width();
