@@ -52,6 +52,24 @@ QString unavailable(const QString& reason)
     return "Unavailable: " + reason;
 }
 
+// The tooltips of the fields below their floors, on a board reporting `fw`.
+QString id(const QString& fw)
+{
+    return unavailable("the broadcast identifier needs firmware 1.2, and this board reports " + fw +
+                       " (firmware release notes)");
+}
+
+QString lang(const QString& fw)
+{
+    return unavailable("a stream language needs firmware 1.1, and this board reports " + fw +
+                       " (firmware release notes)");
+}
+
+QString name(const QString& fw)
+{
+    return unavailable("a stream name needs firmware 1.3, and this board reports " + fw);
+}
+
 bool item_enabled(const ConfigDialog& form, int row)
 {
     auto* model = qobject_cast<QStandardItemModel*>(form.preset_selector()->model());
@@ -98,17 +116,6 @@ private slots:
         const QString exact = "exactly 16 characters";
         const QString range = QString::fromUtf8("4\u201316 characters");
         const auto fixed = [&](const QString& fw) { return exact + ", the one length this board's firmware (" + fw + ") accepts"; };
-        const auto id = [](const QString& fw) {
-            return unavailable("the broadcast identifier needs firmware 1.2, and this board reports " + fw +
-                               " (firmware release notes)");
-        };
-        const auto lang = [](const QString& fw) {
-            return unavailable("a stream language needs firmware 1.1, and this board reports " + fw +
-                               " (firmware release notes)");
-        };
-        const auto name = [](const QString& fw) {
-            return unavailable("a stream name needs firmware 1.3, and this board reports " + fw);
-        };
         const auto k24 = [](const QString& fw) {
             return unavailable("the 24 kHz quality needs firmware 1.3, and this board reports " + fw +
                                " (firmware release notes)");
@@ -486,17 +493,6 @@ private slots:
         QTest::addColumn<QString>("tip");  // checked where the placeholder is empty
         const QString unread = UNREAD;
         const QString refused = REFUSED;
-        const auto id = [](const QString& fw) {
-            return unavailable("the broadcast identifier needs firmware 1.2, and this board reports " + fw +
-                               " (firmware release notes)");
-        };
-        const auto lang = [](const QString& fw) {
-            return unavailable("a stream language needs firmware 1.1, and this board reports " + fw +
-                               " (firmware release notes)");
-        };
-        const auto name = [](const QString& fw) {
-            return unavailable("a stream name needs firmware 1.3, and this board reports " + fw);
-        };
         // The identifier from 1.2.0 on.
         QTest::newRow("identifier, 1.0.0, unread") << "1.0.0" << "identifier" << "unread" << "" << id("1.0.0");
         QTest::newRow("identifier, 1.0.0, refused") << "1.0.0" << "identifier" << "refused" << "" << id("1.0.0");

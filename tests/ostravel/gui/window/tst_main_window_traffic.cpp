@@ -33,6 +33,31 @@ bool shows_newest_line(const gui::TrafficView& view)
            && last.bottom() < view.viewport()->height();
 }
 
+// One board's window with the traffic console shown.
+struct Console {
+    WindowRig<> rig{1};
+
+    gui::TrafficView& view() const { return *rig.window->traffic_monitor()->view(); }
+
+    // Shows the window and the console, with traffic enough to scroll and the newest line shown.
+    bool open()
+    {
+        rig.window->show();
+        if (!QTest::qWaitForWindowExposed(rig.window.get()) || !rig.tick_until([&] { return rig.connected(0); }))
+            return false;
+        rig.window->monitor_action()->setChecked(true);
+        return more_traffic() && more_traffic() && shows_newest_line(view());
+    }
+
+    // Reading the board again sends its commands once more.
+    bool more_traffic()
+    {
+        const int before = view().line_count();
+        rig.window->_on_refresh(rig.key(0));
+        return rig.tick_until([&] { return rig.connected(0) && view().line_count() > before; });
+    }
+};
+
 }  // namespace
 
 class TestMainWindowTraffic : public QObject
@@ -53,22 +78,10 @@ private slots:
     {
         QFETCH(bool, theme_switch);
         QFETCH(QString, shot);
-        WindowRig<> rig(1);
-        window::MainWindow& window = *rig.window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(rig.tick_until([&] { return rig.connected(0); }));
-        window.monitor_action()->setChecked(true);
-        gui::TrafficView& view = *window.traffic_monitor()->view();
-        // Reading the board again sends its commands once more: traffic enough to scroll.
-        const auto more_traffic = [&] {
-            const int before = view.line_count();
-            window._on_refresh(rig.key(0));
-            return rig.tick_until([&] { return rig.connected(0) && view.line_count() > before; });
-        };
-        QVERIFY(more_traffic());
-        QVERIFY(more_traffic());
-        QVERIFY(shows_newest_line(view));
+        Console console;
+        QVERIFY(console.open());
+        window::MainWindow& window = *console.rig.window;
+        gui::TrafficView& view = console.view();
 
         if (theme_switch) {
             window.light_action()->setChecked(true);
@@ -79,7 +92,7 @@ private slots:
         }
         QVERIFY(shows_newest_line(view));
         save_screenshot(window_shot(window), shot);
-        QVERIFY(more_traffic());
+        QVERIFY(console.more_traffic());
         QVERIFY(shows_newest_line(view));
     }
 
@@ -97,21 +110,10 @@ private slots:
     {
         QFETCH(bool, by_splitter);
         QFETCH(QString, shot);
-        WindowRig<> rig(1);
-        window::MainWindow& window = *rig.window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(rig.tick_until([&] { return rig.connected(0); }));
-        window.monitor_action()->setChecked(true);
-        gui::TrafficView& view = *window.traffic_monitor()->view();
-        const auto more_traffic = [&] {
-            const int before = view.line_count();
-            window._on_refresh(rig.key(0));
-            return rig.tick_until([&] { return rig.connected(0) && view.line_count() > before; });
-        };
-        QVERIFY(more_traffic());
-        QVERIFY(more_traffic());
-        QVERIFY(shows_newest_line(view));
+        Console console;
+        QVERIFY(console.open());
+        window::MainWindow& window = *console.rig.window;
+        gui::TrafficView& view = console.view();
 
         const QPoint at = view.viewport()->rect().center();
         QWheelEvent notch(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
@@ -132,7 +134,7 @@ private slots:
         }
         QTRY_VERIFY(window.traffic_strip()->height() >= strip + grow - 1);
         QVERIFY(shows_newest_line(view));
-        QVERIFY(more_traffic());
+        QVERIFY(console.more_traffic());
         QVERIFY(shows_newest_line(view));
         save_screenshot(window_shot(window), shot);
     }
