@@ -114,10 +114,9 @@ QComboBox::down-arrow {{ image: url(:/ostravel/sheet/arrow.png); }}
 // for light buttons: on the dark theme's buttons they would hardly show (1.7:1 and 2.5:1). The
 // dark theme's own marks take the button text's colour and the alert red instead, well above
 // 3:1. The light theme keeps the base style's icons, and the other standard icons show on either.
+// The rules only ever follow the template, whose images share their resource.
 const QString& MQT_QSS()
 {
-    static const bool images = (init_sheet_resource(), true);
-    Q_UNUSED(images);
     static const QString sheet = QStringLiteral(R"qss(
 QDialogButtonBox {{ dialog-close-icon: url(:/ostravel/sheet/dark-close.png); dialog-cancel-icon: url(:/ostravel/sheet/dark-cancel.png); }}
 )qss");

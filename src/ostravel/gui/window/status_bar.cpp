@@ -224,9 +224,7 @@ void StatusBar::_rebuild_menu()
 {
     _menu->clear();
     for (const Message& message : _history) {
-        const QString display = message.display();
-        QAction* entry = _menu->addAction(menu_text(display));
-        entry->setData(display);
+        QAction* entry = _menu->addAction(menu_text(message.display()));
         entry->setEnabled(false);
     }
     _history_button->setText(
@@ -251,25 +249,27 @@ void StatusBar::_fit_menu()
         return;
     const int room = screen->availableGeometry().width();
     const QFontMetrics metrics = _menu->fontMetrics();
+    // The menu holds one entry for each message of the history, in its order.
     const QList<QAction*> entries = _menu->actions();
+    QStringList displays;
+    for (const Message& message : _history)
+        displays << message.display();
     // Whole texts first: what the menu adds around its widest text is known only from its own
     // size, and a wider screen or a smaller font since the last showing may need no cut at all.
     int widest = 0;
-    for (QAction* entry : entries) {
-        const QString display = entry->data().toString();
-        entry->setText(menu_text(display));
-        entry->setToolTip(QString());
-        widest = std::max(widest, metrics.horizontalAdvance(display));
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        entries[i]->setText(menu_text(displays[i]));
+        entries[i]->setToolTip(QString());
+        widest = std::max(widest, metrics.horizontalAdvance(displays[i]));
     }
     int excess = _menu->sizeHint().width() - room;
     int width = widest;
     while (excess > 0 && width > 0) {
         width = std::max(0, width - excess);
-        for (QAction* entry : entries) {
-            const QString display = entry->data().toString();
-            const QString shown = metrics.elidedText(display, Qt::ElideRight, width);
-            entry->setText(menu_text(shown));
-            entry->setToolTip(shown == display ? QString() : tooltip_for(display));
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const QString shown = metrics.elidedText(displays[i], Qt::ElideRight, width);
+            entries[i]->setText(menu_text(shown));
+            entries[i]->setToolTip(shown == displays[i] ? QString() : tooltip_for(displays[i]));
         }
         // The menu measures its entries its own way: shrink again by whatever still sticks out.
         excess = _menu->sizeHint().width() - room;
