@@ -2,6 +2,7 @@
 
 #include "ostravel/control/board_validation.h"
 #include "ostravel/gui/theme/theme.h"
+#include "ostravel/gui/widgets/room.h"
 #include "ostravel/strings.h"
 
 #include <QDialogButtonBox>
@@ -63,6 +64,8 @@ UsbIdDialog::UsbIdDialog(const QString& board, const std::optional<Pair>& curren
     layout->addWidget(_buttons);
 
     _revalidate();
+    // The reason line comes and goes with the typing.
+    gui::keep_room(this);
 }
 
 std::optional<QString> UsbIdDialog::problem() const

@@ -1,6 +1,7 @@
 #include "ostravel/gui/share/share_dialog.h"
 
 #include "ostravel/gui/theme/theme.h"
+#include "ostravel/gui/widgets/room.h"
 #include "ostravel/sessionlog/redact.h"
 #include "ostravel/strings.h"
 
@@ -111,6 +112,8 @@ ShareDialog::ShareDialog(const bau::Share& share, QWidget* parent, PathPicker pi
     layout->addWidget(_result);
 
     _set_revealed(!_share.encrypted);
+    // The code is revealed and the result line wraps after the dialog has opened.
+    keep_room(this);
 }
 
 bool ShareDialog::code_visible() const

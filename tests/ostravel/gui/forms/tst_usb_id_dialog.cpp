@@ -3,6 +3,7 @@
 
 #include "ostravel/gui/forms/usb_id_dialog.h"
 #include "ostravel/gui/theme/theme.h"
+#include "support/squeezed.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -139,6 +140,38 @@ private slots:
         QVERIFY(reason);
         QCOMPARE(reason->styleSheet(), "color: " + ostravel::theme::colour("muted") + ";");
         QCOMPARE(reason->textFormat(), Qt::PlainText);
+        ostravel::theme::apply("native");
+    }
+
+    // The reason line appears once the dialog is open, and wraps: the dialog grows for it instead
+    // of squeezing the fields above it.
+    void the_reason_line_makes_room_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("mqt") << "mqt";
+        QTest::newRow("mqt-light") << "mqt-light";
+        QTest::newRow("native") << "native";
+    }
+    void the_reason_line_makes_room()
+    {
+        QFETCH(QString, theme);
+        ostravel::theme::apply(theme);
+        UsbIdDialog dialog("Hall board", UsbIdDialog::Pair{"1915", "520F"});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const int vendor = dialog.vendor_field()->height();
+        const int product = dialog.product_field()->height();
+        QVERIFY(vendor >= dialog.vendor_field()->minimumSizeHint().height());
+
+        dialog.product_field()->selectAll();
+        QTest::keyClicks(dialog.product_field(), "ZZ");
+        QCOMPARE(dialog.reason_text(), not_hex("product ID"));
+        QCoreApplication::processEvents();
+        QTRY_COMPARE(dialog.product_field()->height(), product);
+        QCOMPARE(dialog.vendor_field()->height(), vendor);
+        QCOMPARE(ostravel::test::squeezed_child(&dialog), QString());
+        if (const QByteArray dir = qgetenv("OSTRAVEL_SCREENSHOTS"); !dir.isEmpty())
+            dialog.grab().save(QString::fromLocal8Bit(dir) + "/usb_id_reason-" + theme + ".png");
         ostravel::theme::apply("native");
     }
 

@@ -2,11 +2,13 @@
 #include "ostravel/gui/theme/theme.h"
 #include "ostravel/sessionlog/redact.h"
 #include "support/metatypes.h"
+#include "support/squeezed.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -43,6 +45,17 @@ QLabel* label_showing(const ShareDialog& dialog, const QString& text)
     return nullptr;
 }
 
+// Whether the code label paints the whole symbol, quiet zone included, pixel for pixel.
+bool code_painted_whole(const ShareDialog& dialog)
+{
+    auto* label = dialog.findChild<QLabel*>("shareCode");
+    const QImage symbol = dialog.code_image().convertToFormat(QImage::Format_RGB32);
+    const QImage shot = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect where =
+        QStyle::alignedRect(label->layoutDirection(), label->alignment(), symbol.size(), label->contentsRect());
+    return label->contentsRect().contains(where) && shot.copy(where) == symbol;
+}
+
 QByteArray read(const QString& path)
 {
     QFile file(path);
@@ -55,6 +68,8 @@ class TestShareDialog : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup() { ostravel::theme::apply("native"); }
+
     void opens_concealed_only_when_encrypted_data()
     {
         QTest::addColumn<bool>("encrypted");
@@ -135,6 +150,53 @@ private slots:
         const QImage image = dialog.code_image();
         QCOMPARE(image.size(), QSize((qr->size() + 8) * 6, (qr->size() + 8) * 6));
         QCOMPARE(image.convertToFormat(QImage::Format_RGB32), ostravel::gui::qr_image(*qr));
+    }
+
+    // The dialog has opened before the code is revealed or a result line wraps: it must make room
+    // for them, not squeeze the code into what it had.
+    void the_code_shows_whole_after_the_dialog_opened_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("encrypted");
+        QTest::addColumn<QString>("destination");  // relative to a temporary folder; empty: no save
+        const QString long_folder = QString("a folder with a rather long name for a code ").repeated(2).trimmed();
+        for (const QString theme : {"mqt", "mqt-light"}) {
+            const QByteArray t = theme.toUtf8();
+            QTest::newRow(t + ": encrypted, code shown") << theme << true << QString();
+            QTest::newRow(t + ": saved to a long path") << theme << false << long_folder + "/code.png";
+            QTest::newRow(t + ": encrypted, a three-line failure")
+                << theme << true << "missing/" + long_folder + "/" + long_folder + "/code.png";
+        }
+    }
+    void the_code_shows_whole_after_the_dialog_opened()
+    {
+        QFETCH(QString, theme);
+        QFETCH(bool, encrypted);
+        QFETCH(QString, destination);
+        ostravel::theme::apply(theme);
+        QTemporaryDir dir;
+        Picker picker;
+        if (!destination.isEmpty()) {
+            picker.answer = dir.filePath(destination);
+            if (!destination.startsWith("missing/"))
+                QVERIFY(QDir().mkpath(QFileInfo(*picker.answer).path()));
+        }
+        ShareDialog dialog(Share{URI, "Hall B", encrypted}, nullptr, picker.fn());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        if (encrypted)
+            QTest::mouseClick(dialog.show_button(), Qt::LeftButton);
+        if (!destination.isEmpty()) {
+            QTest::mouseClick(dialog.save_png_button(), Qt::LeftButton);
+            const auto* result = dialog.findChild<QLabel*>("shareResult");
+            QVERIFY2(result->heightForWidth(result->width()) >= 2 * result->fontMetrics().lineSpacing(),
+                     qPrintable(dialog.result_text()));
+        }
+
+        QTRY_COMPARE(ostravel::test::squeezed_child(&dialog), QString());
+        QVERIFY(code_painted_whole(dialog));
+        if (const QByteArray folder = qgetenv("OSTRAVEL_SCREENSHOTS"); !folder.isEmpty())
+            dialog.grab().save(QString::fromLocal8Bit(folder) + "/share-" + QTest::currentDataTag() + ".png");
     }
 
     void saved_kind_follows_the_button_data()

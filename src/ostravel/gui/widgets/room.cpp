@@ -1,0 +1,79 @@
+#include "ostravel/gui/widgets/room.h"
+
+#include <QEvent>
+#include <QLayout>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace ostravel::gui {
+
+namespace {
+
+// The height the dialog's layout needs at `width`: its word-wrapped lines at their wrapped
+// height, everything else at its minimum.
+int needed_height(QLayout* layout, int width)
+{
+    const int minimum = layout->minimumSize().height();
+    return layout->hasHeightForWidth() ? std::max(minimum, layout->minimumHeightForWidth(width)) : minimum;
+}
+
+void make_room(QWidget* dialog)
+{
+    QLayout* layout = dialog->layout();
+    if (!layout || !dialog->isVisible())
+        return;
+    // The layout may not have taken in the change that asked for room yet.
+    layout->activate();
+    const QSize now = dialog->size();
+    QSize wanted = now.expandedTo(dialog->minimumSize());
+    wanted.setHeight(std::max(wanted.height(), needed_height(layout, wanted.width())));
+    if (wanted == now)
+        return;
+
+    const QRect frame = dialog->frameGeometry();
+    const QSize decoration = frame.size() - now;
+    QRect target(frame.topLeft(), wanted + decoration);
+    if (const QScreen* screen = dialog->screen()) {
+        const QRect area = screen->availableGeometry();
+        target.setSize(target.size().boundedTo(area.size()));
+        if (target.right() > area.right())
+            target.moveRight(area.right());
+        if (target.bottom() > area.bottom())
+            target.moveBottom(area.bottom());
+        if (target.left() < area.left())
+            target.moveLeft(area.left());
+        if (target.top() < area.top())
+            target.moveTop(area.top());
+    }
+    const QSize size = (target.size() - decoration).expandedTo(now);
+    if (size != now)
+        dialog->resize(size);
+    // A window's position is that of its frame.
+    if (target.topLeft() != frame.topLeft())
+        dialog->move(target.topLeft());
+}
+
+class RoomKeeper : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
+            make_room(static_cast<QWidget*>(watched));
+        return false;
+    }
+};
+
+}  // namespace
+
+void keep_room(QWidget* dialog)
+{
+    dialog->installEventFilter(new RoomKeeper(dialog));
+}
+
+}  // namespace ostravel::gui
