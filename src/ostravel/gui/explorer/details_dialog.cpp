@@ -3,6 +3,7 @@
 #include "ostravel/gui/explorer/details_dialog.h"
 
 #include "ostravel/gui/explorer/explored_rows.h"
+#include "ostravel/gui/widgets/room.h"
 #include "ostravel/strings.h"
 
 #include <QClipboard>
@@ -102,6 +103,8 @@ DetailsDialog::DetailsDialog(const QString& key, QWidget* parent) : QDialog(pare
     layout->addLayout(buttons);
     layout->addWidget(_found, 1);
     layout->addWidget(_explored, 2);
+    // The tree, the operation line and the firmware lines change while the window is open.
+    gui::keep_room(this);
 }
 
 std::optional<Broadcast> DetailsDialog::selected_found() const
@@ -140,6 +143,11 @@ void DetailsDialog::_fit_explored(int rows)
     const bool tall = height > EXPLORED_MAX_HEIGHT;
     _explored->setMinimumSize(std::min(width + (tall ? bar : 0), EXPLORED_MAX_WIDTH),
                               std::min(height + (wide ? bar : 0), EXPLORED_MAX_HEIGHT));
+    // Along a side the answer fits, the tree is never smaller than its content, so no bar is
+    // needed there. Left to decide for itself, the tree can keep both bars when it grows to its
+    // content while showing: each bar takes the room that makes the other look needed.
+    _explored->setHorizontalScrollBarPolicy(wide ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    _explored->setVerticalScrollBarPolicy(tall ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
 QString DetailsDialog::identity_text() const

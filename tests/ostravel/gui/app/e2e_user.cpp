@@ -26,6 +26,7 @@
 #include "support/fake_sink_ops.h"
 #include "support/fake_source_ops.h"
 #include "support/port_list_file.h"
+#include "support/squeezed.h"
 #include "support/whole_program.h"
 
 #include <QAction>
@@ -42,6 +43,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QXmlStreamReader>
@@ -265,6 +267,8 @@ private slots:
         QVERIFY(!save_png->isEnabled() || !save_png->isVisible());
         QTest::mouseClick(named<QPushButton>(dialog, "showCodeButton"), Qt::LeftButton);
         QVERIFY(code_picture->isVisible());
+        // The dialog opened without the code: it grows for it rather than cut its quiet zone.
+        QTRY_COMPARE_WITH_TIMEOUT(ostravel::test::squeezed_child(dialog), QString(), WAIT_MS);
         QVERIFY(save_png->isEnabled());
 
         QGuiApplication::clipboard()->clear();
@@ -348,6 +352,10 @@ private slots:
                                   WAIT_MS);
         const QString explored = explorer->explored_text();
         QVERIFY2(explored.contains(QLatin1String("eng")), qPrintable(explored));
+        // The first answer in a window already open shows whole, with no bar to scroll.
+        QTRY_COMPARE_WITH_TIMEOUT(ostravel::test::squeezed_child(explorer), QString(), WAIT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(!tree->verticalScrollBar()->isVisible(), WAIT_MS);
+        QVERIFY(!tree->horizontalScrollBar()->isVisible());
         save_screenshot(whole_screen(*explorer), QStringLiteral("e2e-user-explorer.png"));
         QTest::keyClick(explorer, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!explorer->isVisible(), 5000);

@@ -3,11 +3,13 @@
 #include "explorer_bench.h"
 #include "ostravel/gui/explorer/explored_rows.h"
 #include "ostravel/gui/theme/theme.h"
+#include "support/squeezed.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
@@ -189,6 +191,71 @@ private slots:
             QVERIFY(content.width() > 640 && content.height() <= 360);
             QCOMPARE(minimum, QSize(640, std::min(content.height() + scroll_bar(tree), 360)));
         }
+    }
+
+    // The window is on screen before its first answer comes: the tree that appears then shows a
+    // fitting answer whole, as it would in a window opened with it.
+    void the_first_answer_shows_whole_in_an_open_window_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("streams");
+        QTest::addColumn<QString>("fit");
+        QTest::addColumn<QString>("note");  // of an operation started after the answer came
+        const QString long_note = QString("listening to every broadcast in the hall for a while").repeated(3);
+        for (const QString theme : {"mqt", "mqt-light"}) {
+            const QByteArray t = theme.toUtf8();
+            QTest::newRow(t + ": fits") << theme << "Hall" << 2 << "content" << QString();
+            QTest::newRow(t + ": fits, then a long progress line") << theme << "Hall" << 2 << "content" << long_note;
+            QTest::newRow(t + ": taller than the cap") << theme << "Hall" << 33 << "tall" << QString();
+            QTest::newRow(t + ": wider than the cap") << theme << QString(120, 'W') << 2 << "wide" << QString();
+        }
+    }
+    void the_first_answer_shows_whole_in_an_open_window()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, name);
+        QFETCH(int, streams);
+        QFETCH(QString, fit);
+        QFETCH(QString, note);
+        theme::apply(theme);
+        ExplorerBench bench;
+        DetailsDialog dialog(bench.board.key);
+        bench.refresh(dialog);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const Broadcast subject = heard(name, "AAAAAA");
+        bench.scan({subject, heard("Lobby", "BBBBBB")});
+        bench.refresh(dialog);
+        dialog.select_found(0);
+        bench.refresh(dialog);
+        QCoreApplication::processEvents();
+        bench.explore(answer_for(subject, streams));
+        bench.refresh(dialog);
+        if (!note.isEmpty()) {
+            QCoreApplication::processEvents();
+            bench.start_running("Scan for broadcasts", note);
+            bench.refresh(dialog);
+            QVERIFY(dialog.operation_text().contains(note));
+        }
+
+        // A bar only along a side the answer does not fit within its caps, and the rest whole.
+        QTreeWidget* tree = dialog.explored_tree();
+        QTRY_COMPARE(ostravel::test::squeezed_child(&dialog), QString());
+        QVERIFY(tree->isVisible());
+        QTreeWidgetItemIterator last(tree);
+        const QTreeWidgetItem* bottom = nullptr;
+        for (; *last; ++last)
+            bottom = *last;
+        QTRY_COMPARE(tree->verticalScrollBar()->isVisible(), fit == "tall");
+        QCOMPARE(tree->horizontalScrollBar()->isVisible(), fit == "wide");
+        if (fit != "tall")
+            QVERIFY(tree->visualItemRect(bottom).bottom() <= tree->viewport()->rect().bottom());
+        if (fit != "wide")
+            QVERIFY(tree->header()->length() <= tree->viewport()->width());
+        if (const QByteArray folder = qgetenv("OSTRAVEL_SCREENSHOTS"); !folder.isEmpty())
+            QVERIFY(dialog.grab().save(QString::fromLocal8Bit(folder) + "/stream_explorer-first-" +
+                                       QTest::currentDataTag() + ".png"));
     }
 
     void looks_right_with_an_explored_answer()
