@@ -311,7 +311,10 @@ private slots:
     }
 
     // The History menu drops from its button at the screen's right edge and fits the screen: an
-    // entry too wide for it is cut there, still disabled, and shows its whole text on hover.
+    // entry too wide for it is cut there, still disabled, and shows its whole text on hover. An
+    // entry that fits, noted while the menu is open, leaves the menu where it stands. These rows
+    // also run on a landscape screen (tests/CMakeLists.txt), where a screen's right edge and its
+    // bottom differ.
     void the_history_menu_fits_the_screen_data()
     {
         QTest::addColumn<QString>("theme");
@@ -336,6 +339,8 @@ private slots:
             << false;
         QTest::newRow("a short entry holding & and markup")
             << "mqt" << "<b>Hall</b> & Co" << "<i>done</i> & saved" << false << false;
+        QTest::newRow("a short entry noted while the menu is open")
+            << "mqt" << "Hall B (E1A2)" << "Stop the broadcast: done" << false << true;
     }
     void the_history_menu_fits_the_screen()
     {
@@ -378,9 +383,11 @@ private slots:
             QString tip;  // the tooltip's text as it reads on screen, or none shown
         };
         QMenu* menu = bar->history_button()->menu();
+        QRect opened;  // where the menu first showed
         QRect frame;
         QList<Entry> entries;
         QTimer::singleShot(0, menu, [&] {
+            opened = menu->frameGeometry();
             if (while_open)
                 bar->note("B", board, message, QString(), false);
             frame = menu->frameGeometry();
@@ -416,6 +423,10 @@ private slots:
             return QString("%1x%2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
         };
         QVERIFY2(room.contains(frame), qPrintable("menu " + where(frame) + ", screen " + where(room)));
+        // An entry no wider than those shown leaves the menu where the user opened it.
+        if (while_open && !wide)
+            QVERIFY2(frame.topLeft() == opened.topLeft(),
+                     qPrintable("menu " + where(frame) + ", opened " + where(opened)));
         // The other entry stays as it always was: whole, disabled, no tooltip.
         QCOMPARE(entries[0].text, QString("Hall B (E1A2): Start the broadcast: done"));
         QVERIFY(!entries[0].enabled);

@@ -3,10 +3,10 @@
 // top once that line is dropped); a user copies as from any text console (a drag over part of a
 // line, a double-clicked word, the context menu's Copy and Select All, Ctrl+C and Ctrl+A);
 // replace, clear and the text, also when the base class's own clear or setPlainText changed
-// it; a reader at the end stays there through a theme switch or a smaller window, a reader
-// scrolled up keeps its first line through both, and one that a taller view leaves at the end
-// follows; text put in place of the old is read from its top; and a long line is shown whole,
-// scrolling sideways.
+// it; a reader at the end stays there through a theme switch or a smaller window, and a scroll up
+// after that is the reader's own; a reader scrolled up keeps its first line through both, and one
+// that a taller view leaves at the end follows; text put in place of the old is read from its
+// top; and a long line is shown whole, scrolling sideways.
 
 #include "ostravel/gui/theme/theme.h"
 #include "ostravel/gui/window/traffic_line.h"
@@ -236,11 +236,12 @@ private slots:
     // A change of layout the reader did not make: a switch from the dark theme to the light one,
     // or a smaller window. A reader at the end stays at the end, the newest line whole on screen,
     // at once and as lines come; a reader scrolled up (`scroll`) keeps its first line, and follows
-    // again once back at the end by hand.
+    // again once back at the end by hand. A reader the change left at the end who then scrolls up
+    // keeps the first line scrolled to.
     void layout_change_keeps_the_reader_data()
     {
         QTest::addColumn<QString>("change");  // "theme" or "smaller"
-        QTest::addColumn<QString>("scroll");  // empty: at the end
+        QTest::addColumn<QString>("scroll");  // empty: at the end; "... after": at the end until the change
         QTest::newRow("at the end, theme switch") << "theme" << QString();
         QTest::newRow("at the end, smaller window") << "smaller" << QString();
         QTest::newRow("scrolled up by the wheel, theme switch") << "theme" << "wheel";
@@ -249,6 +250,10 @@ private slots:
         // back counts against the end as it stood then, not as the new layout puts it.
         QTest::newRow("back at the end by hand, theme switch") << "theme" << "back to the end";
         QTest::newRow("back at the end by hand, smaller window") << "smaller" << "back to the end";
+        // The view moved the bar to the new end itself: a wheel notch of three lines, as many as
+        // the window lost, brings the bar back to where it stood before, and is still a move away
+        // from the end.
+        QTest::newRow("at the end, smaller window, then a notch up") << "smaller" << "a notch up after";
     }
     void layout_change_keeps_the_reader()
     {
@@ -274,7 +279,7 @@ private slots:
                 view.append({"seen"});
                 QTest::keyClick(&view, Qt::Key_End);
             }
-            const bool at_end = scroll.isEmpty() || scroll == "back to the end";
+            const bool at_end = scroll.isEmpty() || scroll == "back to the end" || scroll == "a notch up after";
             QCOMPARE(shows_last_line(view), at_end);
             const QString top = top_line(view);
 
@@ -287,6 +292,15 @@ private slots:
                 QVERIFY2(shows_last_line(view), where);
                 QCoreApplication::processEvents();
                 QVERIFY2(shows_last_line(view), where);
+                if (scroll == "a notch up after") {
+                    wheel(view, 1);
+                    QVERIFY2(!shows_last_line(view), where);
+                    const QString kept = top_line(view);
+                    view.append({"next"});
+                    QVERIFY2(top_line(view) == kept, where + ": " + top_line(view).toUtf8());
+                    QVERIFY2(!shows_last_line(view), where);
+                    continue;
+                }
                 view.append({"next"});
                 QVERIFY2(shows_last_line(view), where);
                 continue;
