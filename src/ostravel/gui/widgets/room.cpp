@@ -19,7 +19,9 @@ int needed_height(QLayout* layout, int width)
     return layout->hasHeightForWidth() ? std::max(minimum, layout->minimumHeightForWidth(width)) : minimum;
 }
 
-void make_room(QWidget* dialog)
+// Grows `dialog` for its layout and keeps what grew within the screen; `seen` is its size when
+// it was last made room for, so that growth the layout forced on its own is kept within too.
+void make_room(QWidget* dialog, QSize& seen)
 {
     QLayout* layout = dialog->layout();
     if (!layout || !dialog->isVisible())
@@ -29,7 +31,9 @@ void make_room(QWidget* dialog)
     const QSize now = dialog->size();
     QSize wanted = now.expandedTo(dialog->minimumSize());
     wanted.setHeight(std::max(wanted.height(), needed_height(layout, wanted.width())));
-    if (wanted == now)
+    const bool grew = wanted != now || (seen.isValid() && (now.width() > seen.width() || now.height() > seen.height()));
+    seen = now;
+    if (!grew)
         return;
 
     const QRect frame = dialog->frameGeometry();
@@ -50,6 +54,7 @@ void make_room(QWidget* dialog)
     const QSize size = (target.size() - decoration).expandedTo(now);
     if (size != now)
         dialog->resize(size);
+    seen = dialog->size();
     // A window's position is that of its frame.
     if (target.topLeft() != frame.topLeft())
         dialog->move(target.topLeft());
@@ -64,9 +69,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
-            make_room(static_cast<QWidget*>(watched));
+            make_room(static_cast<QWidget*>(watched), _seen);
         return false;
     }
+
+private:
+    QSize _seen;
 };
 
 }  // namespace
