@@ -2,12 +2,15 @@
 // from it: with Advanced settings on and both settings forms in it, no line, field, selector or
 // tooltip says "Reading…". What the board never gave shows as a value nothing will bring (a dash
 // in a line, an empty placeholder in a field); what it gave before stays; once it is back and
-// connected, the unread fields say "Reading…" again.
+// connected, the unread fields say "Reading…" again. Shots of it on both themes are looked at by
+// eye.
 
 #include "ostravel/controller/roles.h"
 #include "ostravel/gui/forms/config_dialog.h"
 #include "ostravel/gui/forms/listener_form.h"
 #include "ostravel/gui/panel/board_panel.h"
+#include "ostravel/gui/panel/widest.h"
+#include "ostravel/gui/theme/theme.h"
 #include "ostravel/status/vocabulary.h"
 #include "support/panel_board.h"
 #include "support/status_fixtures.h"
@@ -59,6 +62,24 @@ QStringList readings_shown(const BoardPanel& panel)
     return found;
 }
 
+// Whether the widget paints nothing where a text would begin: one colour over the first letters
+// width of "Reading…", across the middle of its height.
+bool paints_no_text(QWidget* widget)
+{
+    const QImage image = widget->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const int left = int(6 * ratio);
+    const int right = left + int(0.8 * widget->fontMetrics().horizontalAdvance(READING) * ratio);
+    const QColor first = image.pixelColor(left, image.height() / 2);
+    for (int y = image.height() * 35 / 100; y < image.height() * 65 / 100; ++y) {
+        for (int x = left; x < right && x < image.width(); ++x) {
+            if (image.pixelColor(x, y) != first)
+                return false;
+        }
+    }
+    return true;
+}
+
 // The board as the test row has it: no status yet, a status never answered, or one whose every
 // settings read was refused or went unanswered before the board went into DFU mode (its two
 // subgroups were read, so both subgroups' fields are offered).
@@ -93,6 +114,8 @@ class TestPanelDfu : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup() { theme::apply(QStringLiteral("native")); }
+
     void nothing_says_reading_in_dfu_mode_data()
     {
         QTest::addColumn<QString>("role");
@@ -203,6 +226,56 @@ private slots:
             QCOMPARE(sink->side_selector()->currentText(), QString("Left"));
             QCOMPARE(sink->language_field()->text(), QString("eng"));
         }
+    }
+
+    // The panel as a user sees it on the program's dark and light themes: the role's unread
+    // selector and field paint no text at all, where those of a connected board paint "Reading…".
+    // Looked at by eye (OSTRAVEL_SCREENSHOTS names a folder to save the shots in).
+    void painted_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("theme");
+        for (const char* role : {"source", "sink"}) {
+            QTest::addRow("%s, dark", role) << role << "mqt";
+            QTest::addRow("%s, light", role) << role << "mqt-light";
+        }
+    }
+    void painted()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, theme);
+        theme::apply(theme);
+        const QSize size = panel::widest_panel_size();
+        BoardPanel panel("SER1");
+        auto* source = new forms::ConfigDialog("SER1");
+        auto* sink = new forms::ListenerForm("SER1");
+        panel.attach_settings(source);
+        panel.attach_listener_settings(sink);
+        Board board = in_dfu_mode(role, "fresh");
+        board.status->device_name = test::value("Stage left");
+        board.refresh(panel);
+        panel.resize(size);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        board.refresh(panel);
+        const QImage image = panel.grab().toImage();
+        if (const QByteArray dir = qgetenv("OSTRAVEL_SCREENSHOTS"); !dir.isEmpty())
+            image.save(QString::fromLocal8Bit(dir) + "/dfu-" + role + "-" + theme + ".png");
+        QCOMPARE(image.size() / image.devicePixelRatio(), size);
+        QCOMPARE(panel.state_text(), QString("DFU mode"));
+
+        const QList<QWidget*> unread = role == "source"
+                                           ? QList<QWidget*>{source->preset_selector(), source->identifier_field()}
+                                           : QList<QWidget*>{sink->side_selector(), sink->language_field()};
+        for (QWidget* widget : unread) {
+            QVERIFY(widget->isVisible());
+            QVERIFY2(paints_no_text(widget), qPrintable(widget->objectName()));
+        }
+        board.record->state = BoardState::Connected;
+        board.runner.refused.reset();
+        board.refresh(panel);
+        for (QWidget* widget : unread)
+            QVERIFY2(!paints_no_text(widget), qPrintable(widget->objectName()));
     }
 };
 
