@@ -167,7 +167,7 @@ bool BoardStatus::settings_pending() const
     return false;
 }
 
-std::optional<QString> split_summary(const BoardStatus& status)
+std::optional<QString> split_summary(const BoardStatus& status, bool coming)
 {
     if (status.split() != true)
         return std::nullopt;
@@ -175,7 +175,7 @@ std::optional<QString> split_summary(const BoardStatus& status)
     for (int i = 0; i < kept_subgroups(status); ++i) {
         const StreamStatus* e = entry(status, i);
         if (!e) {
-            parts << QString(UNREAD);
+            parts << unread_text(coming);
             continue;
         }
         std::optional<QString> channel;
@@ -184,8 +184,8 @@ std::optional<QString> split_summary(const BoardStatus& status)
         // The language and a failed channel reading are board text, shown by the panel's
         // plain-text label.
         parts << strings::fill(strings::STREAM_SUMMARY,
-                               {{"language", e->lang.display()},
-                                {"channel", channel.value_or(e->channel.display())}});
+                               {{"language", e->lang.display(coming)},
+                                {"channel", channel.value_or(e->channel.display(coming))}});
     }
     return parts.join(QStringLiteral(" \u00b7 "));
 }

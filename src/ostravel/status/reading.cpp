@@ -27,11 +27,11 @@ bool Reading::pending() const
     return unanswered > 0 && unanswered < UNANSWERED_SETTLES;
 }
 
-QString Reading::display() const
+QString Reading::display(bool coming) const
 {
     QString shown = text.value_or(QString());
     if (shown.isEmpty())
-        shown = QString(UNREAD);
+        shown = unread_text(coming);
     else if (secret && !placeholder)
         shown = masked(shown);
     if (unrecognised)
@@ -60,6 +60,11 @@ Reading secret_reading()
     Reading r;
     r.secret = SecretMark(true);
     return r;
+}
+
+QString unread_text(bool coming)
+{
+    return QString(coming ? UNREAD : NOT_COMING);
 }
 
 bool is_answered(const Reading& reading)

@@ -64,14 +64,19 @@ struct Reading {
     // Whether the value is still awaited.
     bool pending() const;
     // The text to show. An understood value comes back exactly as stored (unescaped, for the
-    // label to escape); an unrecognised answer is escaped here; a secret value is masked.
-    QString display() const;
+    // label to escape); an unrecognised answer is escaped here; a secret value is masked; no
+    // value shows as unread_text(coming).
+    QString display(bool coming = true) const;
     // Stores an answer and clears the error; `responded` and `unanswered` stay.
     void answered(const QString& text, const Lines& lines, AnswerFlags flags = {});
 };
 
 // A fresh reading whose value is a secret.
 Reading secret_reading();
+
+// What a label shows for a value not read yet: "Reading…" while one may still come, a dash while
+// none can, as from a board waiting in DFU mode, where nothing is read.
+QString unread_text(bool coming);
 
 // A reading counts as answered once it holds a text or an error.
 bool is_answered(const Reading& reading);
@@ -201,8 +206,9 @@ struct BoardStatus {
 std::optional<qint64> unpolled_created_instance(const BoardStatus& status,
                                                 std::optional<qint64> created);
 
-// "eng L · deu R" for a split broadcast; none unless split. Holds board text unescaped.
-std::optional<QString> split_summary(const BoardStatus& status);
+// "eng L · deu R" for a split broadcast; none unless split. Holds board text unescaped. `coming`
+// as for Reading::display.
+std::optional<QString> split_summary(const BoardStatus& status, bool coming = true);
 
 }  // namespace ostravel
 

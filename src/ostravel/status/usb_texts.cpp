@@ -45,7 +45,7 @@ std::optional<UsbIds> parse_usb_id(const Lines& lines)
 }
 
 QString describe_usb_id(const std::optional<QString>& firmware, const BoardStatus* status,
-                        const std::optional<UsbIds>& stored)
+                        const std::optional<UsbIds>& stored, bool in_dfu)
 {
     if (!status)
         return QString();
@@ -56,9 +56,9 @@ QString describe_usb_id(const std::optional<QString>& firmware, const BoardStatu
     }
     const bool unread = !is_answered(status->usb_id);
     const QString line = unread
-        ? strings::fill(strings::USB_ID_UNREAD, {{"caption", caption}, {"reading", QString(UNREAD)}})
+        ? strings::fill(strings::USB_ID_UNREAD, {{"caption", caption}, {"reading", unread_text(!in_dfu)}})
         : strings::fill(strings::USB_ID_LINE,
-                        {{"caption", caption}, {"reading", status->usb_id.display()}});
+                        {{"caption", caption}, {"reading", status->usb_id.display(!in_dfu)}});
     if (stored.has_value()) {
         if (!unread && status->usb_ids == stored)
             return strings::fill(strings::USB_ID_PENDING_READ, {{"line", line}});

@@ -24,9 +24,10 @@ std::optional<UsbIds> parse_usb_id(const Lines& lines);
 
 // The USB ID line: the identifiers as read, or why they cannot be shown, and whether a stored
 // pair takes effect at the next restart or the board no longer presents the default identity.
-// No status gives the empty text.
+// No status gives the empty text. Nothing is read from a board `in_dfu` mode: identifiers it has
+// not given show as a dash, not "Reading…".
 QString describe_usb_id(const std::optional<QString>& firmware, const BoardStatus* status,
-                        const std::optional<UsbIds>& stored = std::nullopt);
+                        const std::optional<UsbIds>& stored = std::nullopt, bool in_dfu = false);
 
 // Whether the board's device name has been answered (an empty name counts).
 bool board_name_answered(const BoardStatus* status);
@@ -37,9 +38,9 @@ QString board_display_name(const QString& key, const std::optional<QString>& ser
 
 template <class Record>
 QString describe_usb_id(const Record& record, const BoardStatus* status,
-                        const std::optional<UsbIds>& stored = std::nullopt)
+                        const std::optional<UsbIds>& stored = std::nullopt, bool in_dfu = false)
 {
-    return describe_usb_id(record.firmware, status, stored);
+    return describe_usb_id(record.firmware, status, stored, in_dfu);
 }
 
 template <class Record>

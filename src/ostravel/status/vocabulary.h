@@ -92,6 +92,7 @@ inline constexpr std::array<NumberWord, 4> CHANNEL_WORDS{{
 
 // Texts the status model shows in its own name.
 inline constexpr const auto& UNREAD = strings::READING;  // a reading without text
+inline constexpr const auto& NOT_COMING = strings::NOT_COMING;  // the same, when none can come
 inline constexpr const auto& NOT_CONFIGURED = strings::NOT_CONFIGURED;  // the instance is absent
 inline constexpr const auto& NO_ANSWER_LINES = strings::NO_ANSWER_LINES;  // an answer without value
 inline constexpr const auto& NOT_SET = strings::NOT_SET;  // a subgroup language or name not set

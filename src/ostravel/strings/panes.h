@@ -16,6 +16,7 @@
 namespace ostravel::strings {
 
 inline constexpr char READING[] = "Reading…";
+inline constexpr char NOT_COMING[] = "—";
 inline constexpr char SETTINGS_TITLE[] = "Broadcast settings";
 inline constexpr char LANGUAGE_HINT[] =
     "Three lowercase letters (ISO 639-3), like eng or ara. Leave it empty to write no "

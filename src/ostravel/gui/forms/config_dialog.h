@@ -7,6 +7,8 @@
 //     the form;
 //   - keeps a field whose feature the firmware predates visible but disabled, with the floor in
 //     its tooltip, and the 24 kHz presets listed but not selectable;
+//   - shows no "Reading…" for a value that cannot come: below its floor, or from a board waiting
+//     in DFU mode, where nothing is read;
 //   - loads the polled values through the load rule, so the user's edits survive until the
 //     board reports something new (locked, the board's values come back);
 //   - offers the subgroup rows of the chosen or reported stream layout, and warns beside the
@@ -62,20 +64,24 @@ struct SourceSettings
     }
 };
 
-// What a refresh needs of the board besides its status: the firmware version text and why its
-// controls are locked now (the runner's control refusal), if they are.
+// What a refresh needs of the board besides its status: the firmware version text, why its
+// controls are locked now (the runner's control refusal), if they are, and whether it waits in
+// DFU mode, where nothing is read from it: a value it has not given is then not on its way.
 struct FormBoard
 {
     versions::Firmware firmware;
     std::optional<QString> refusal;
+    bool in_dfu = false;
 };
 
-// The board as the forms see it: its record's firmware text and its runner's control refusal.
+// The board as the forms see it: its record's firmware text and state and its runner's control
+// refusal.
 template <class Record>
 FormBoard form_board(const Record& record, const BoardStatus* status, const OperationRunner& runner)
 {
     return {record.firmware,
-            runner.control_refusal(board_link(record.key, to_text(record.state), record.worker), status)};
+            runner.control_refusal(board_link(record.key, to_text(record.state), record.worker), status),
+            record.state == BoardState::InDfuMode};
 }
 
 // The row of `selector` whose item data is `number`, or -1. The board's numbers are 64-bit and
@@ -172,10 +178,20 @@ private:
     bool _busy(const QLineEdit* field) const;
     QLineEdit* _focused_field() const;
     void _show_presets(const Gates& gates);
-    // A field whose firmware floor the board is below shows no "Reading…" and no refusal, only
-    // the floor's tooltip: its value cannot come, whether or not the poller still asks for it.
-    void _load_values(const BoardStatus& status, const Gates& gates);
-    void _show_stream(int subgroup, const BoardStatus* status, bool split, const Gates& gates);
+    // Which values may still come, per field: none below the field's firmware floor, whether or
+    // not the poller still asks for it, and none of a board in DFU mode. A field whose value
+    // cannot come shows no "Reading…" and no refusal (placeholder_for); a floored one keeps the
+    // floor's tooltip.
+    struct Coming
+    {
+        bool preset = true;
+        bool identifier = true;
+        bool languages = true;
+        bool names = true;
+    };
+    static Coming _coming(const FormBoard& board, const Gates& gates);
+    void _load_values(const BoardStatus* status, const Coming& coming);
+    void _show_stream(int subgroup, const BoardStatus* status, bool split, const Coming& coming);
     void _offer_subgroups(const BoardStatus* status, std::optional<bool> split);
     void _show_encryption(const Gates& gates, const BoardStatus* status, bool editable);
 

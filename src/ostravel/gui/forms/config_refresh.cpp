@@ -55,14 +55,6 @@ void set_placeholder(QLineEdit* field, const QString& placeholder)
         field->setPlaceholderText(placeholder);
 }
 
-// A field below its floor has nothing on the way; an answer the board did give shows as it would
-// above the floor.
-QString placeholder_for(const Reading* reading, bool floored)
-{
-    const bool answered = reading && reading->text && !reading->error;
-    return floored && !answered ? QString() : _placeholder(reading);
-}
-
 std::optional<QString> trimmed_text(const QLineEdit* field)
 {
     return field->text().trimmed();
@@ -107,10 +99,17 @@ ConfigDialog::Gates ConfigDialog::_gates_for(const versions::Firmware& firmware)
     return gates;
 }
 
+ConfigDialog::Coming ConfigDialog::_coming(const FormBoard& board, const Gates& gates)
+{
+    const bool read = !board.in_dfu;
+    return {read, read && !gates.id_floored, read && !gates.lang_floored, read && !gates.names_floored};
+}
+
 void ConfigDialog::update_from(const FormBoard& board, const BoardStatus* status, bool locked,
                                std::optional<bool> split)
 {
     const Gates& gates = _gates.get(board.firmware, &ConfigDialog::_gates_for);
+    const Coming coming = _coming(board, gates);
     _locked = locked;
     const bool editable = !board.refusal && !_locked;
     // Before any field is disabled: that takes the focus away, and with it the user's edit.
@@ -133,13 +132,12 @@ void ConfigDialog::update_from(const FormBoard& board, const BoardStatus* status
     _preset->setEnabled(editable);
     _show_presets(gates);
 
-    if (status)
-        _load_values(*status, gates);
+    _load_values(status, coming);
 
     _offer_subgroups(status, split);
     const bool shown_split = _offered.size() == 2;
     for (int subgroup : _offered)
-        _show_stream(subgroup, status, shown_split, gates);
+        _show_stream(subgroup, status, shown_split, coming);
 
     _show_encryption(gates, status, editable);
     _apply_rows();
@@ -170,8 +168,16 @@ void ConfigDialog::_show_presets(const Gates& gates)
     }
 }
 
-void ConfigDialog::_load_values(const BoardStatus& status, const Gates& gates)
+void ConfigDialog::_load_values(const BoardStatus* held, const Coming& coming)
 {
+    const QString preset_placeholder = choice_placeholder(coming.preset);
+    if (_preset->placeholderText() != preset_placeholder)
+        _preset->setPlaceholderText(preset_placeholder);
+    set_placeholder(_identifier, placeholder_for(held ? &held->identifier : nullptr, coming.identifier));
+    if (!held)
+        return;
+    const BoardStatus& status = *held;
+
     // A disabled item can still be the current one: a board on older firmware that reports a
     // 24 kHz preset shows it.
     const std::optional<qint64> polled = status.preset.unrecognised ? std::nullopt : status.preset_value;
@@ -193,7 +199,6 @@ void ConfigDialog::_load_values(const BoardStatus& status, const Gates& gates)
     _load<QString>(QStringLiteral("code"), code, std::optional<QString>(_code->text()),
                    [this](const QString& value) { _code->setText(value); }, _busy(_code));
 
-    set_placeholder(_identifier, placeholder_for(&status.identifier, gates.id_floored));
     const Reading& id = status.identifier;
     std::optional<QString> identifier;
     if (id.text && !id.text->isEmpty() && !id.unrecognised && !id.placeholder)
@@ -215,7 +220,7 @@ void ConfigDialog::_offer_subgroups(const BoardStatus* status, std::optional<boo
     }
 }
 
-void ConfigDialog::_show_stream(int subgroup, const BoardStatus* status, bool split, const Gates& gates)
+void ConfigDialog::_show_stream(int subgroup, const BoardStatus* status, bool split, const Coming& coming)
 {
     const StreamStatus* entry = stream_entry(status, subgroup);
     const QString caption = _caption(subgroup, status, split);
@@ -229,14 +234,14 @@ void ConfigDialog::_show_stream(int subgroup, const BoardStatus* status, bool sp
         QLineEdit* field;
         const Reading* reading;
         QString key;
-        bool floored;
+        bool coming;
     } rows[] = {
-        {_languages[subgroup], entry ? &entry->lang : nullptr, language_key(subgroup), gates.lang_floored},
-        {_names[subgroup], entry ? &entry->name : nullptr, name_key(subgroup), gates.names_floored},
+        {_languages[subgroup], entry ? &entry->lang : nullptr, language_key(subgroup), coming.languages},
+        {_names[subgroup], entry ? &entry->name : nullptr, name_key(subgroup), coming.names},
     };
     for (const auto& row : rows) {
         set_placeholder(row.field,
-                        !row.reading && missing ? QString() : placeholder_for(row.reading, row.floored));
+                        !row.reading && missing ? QString() : placeholder_for(row.reading, row.coming));
         QLineEdit* field = row.field;
         _load<QString>(row.key, _text_value(row.reading), trimmed_text(field),
                        [field](const QString& value) { field->setText(value); }, _busy(field));

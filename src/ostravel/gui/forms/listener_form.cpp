@@ -99,21 +99,20 @@ void ListenerForm::update_from(const FormBoard& board, const BoardStatus* status
     _language->setEnabled(editable);
     set_tip(_side, gates.side_tip);
     set_tip(_language, gates.language_tip);
-    // The poller never asks firmware below the floor for the side or the language: nothing is
-    // being read, so the fields show no "Reading…" and the tooltips say why they are empty. Once
-    // an update lifts the board past the floor, they read again.
-    const QString unread = floored ? QString() : text(UNREAD_LABEL);
-    // A blank rather than an empty placeholder: Qt makes the first item ("Any") current when a
-    // selector with none current loses its placeholder.
-    const QString side_unread = floored ? QStringLiteral(" ") : unread;
+    // The poller never asks firmware below the floor for the side or the language, and nothing
+    // at all of a board in DFU mode: no value is on its way, so the fields show no "Reading…" (on
+    // old firmware the tooltips say why they are empty). Once an update lifts the board past the
+    // floor, or the board is back from DFU mode, they read again.
+    const bool coming = !floored && !board.in_dfu;
+    const QString side_unread = choice_placeholder(coming);
     if (_side->placeholderText() != side_unread)
         _side->setPlaceholderText(side_unread);
-    if (floored || (!status && _language->placeholderText().isEmpty())) {
+    if (!status || floored) {
+        const QString unread = placeholder_for(nullptr, coming);
         if (_language->placeholderText() != unread)
             _language->setPlaceholderText(unread);
-    }
-    if (!status || floored)
         return;
+    }
 
     const std::optional<qint64> side =
         status->sink_location.unrecognised ? std::nullopt : status->sink_location_value;
@@ -122,12 +121,11 @@ void ListenerForm::update_from(const FormBoard& board, const BoardStatus* status
                   _side->view()->isVisible());
 
     const Reading& reading = status->sink_language;
+    // Behind a language the board gave, the placeholder says what an empty one means.
     QString placeholder;
     std::optional<QString> language;
-    if (!reading.text && !reading.error) {
-        placeholder = text(UNREAD_LABEL);
-    } else if (reading.error || reading.unrecognised) {
-        placeholder = reading.display();
+    if (!_given(&reading) || reading.unrecognised) {
+        placeholder = placeholder_for(&reading, coming);
     } else {
         placeholder = text(strings::ANY_LANGUAGE);
         language = status->sink_language_value;

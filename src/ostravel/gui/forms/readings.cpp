@@ -2,9 +2,14 @@
 
 namespace ostravel::forms {
 
+bool _given(const Reading* reading)
+{
+    return reading && reading->text.has_value() && !reading->error.has_value();
+}
+
 bool _understood(const Reading* reading)
 {
-    return reading && reading->text.has_value() && !reading->error.has_value() && !reading->unrecognised;
+    return _given(reading) && !reading->unrecognised;
 }
 
 std::optional<QString> _text_value(const Reading* reading)
@@ -25,6 +30,16 @@ QString _placeholder(const Reading* reading)
     if (reading->placeholder)
         return QString::fromUtf8(strings::NOT_SET);
     return QString();
+}
+
+QString placeholder_for(const Reading* reading, bool coming)
+{
+    return !coming && !_given(reading) ? QString() : _placeholder(reading);
+}
+
+QString choice_placeholder(bool coming)
+{
+    return coming ? QString::fromUtf8(UNREAD_LABEL) : QStringLiteral(" ");
 }
 
 const StreamStatus* stream_entry(const BoardStatus* status, int subgroup)

@@ -9,6 +9,9 @@
 //   a text the parser did not recognise      no          none        its display text
 //   a placeholder answer ("not set")          yes         ""          "not set"
 //   a value                                   yes         the value   ""
+//
+// A field whose value is not on its way (placeholder_for with `coming` false) shows an empty
+// placeholder instead, unless the board gave a text for it before.
 
 #include "ostravel/status/record.h"
 #include "ostravel/strings.h"
@@ -23,8 +26,20 @@ namespace ostravel::forms {
 inline constexpr const auto& UNREAD_LABEL = strings::READING;
 
 bool _understood(const Reading* reading);
+// Whether the board's latest read gave a text, understood or not (a refusal gives none).
+bool _given(const Reading* reading);
 std::optional<QString> _text_value(const Reading* reading);
 QString _placeholder(const Reading* reading);
+
+// Nothing brings a value the firmware predates, nor any value of a board waiting in DFU mode,
+// where only its bootloader runs. A field whose value is not `coming` says nothing rather than
+// "Reading…" until that changes, and shows no refusal either: below a floor the board refuses
+// for ever, and a refusal of a value never given reads "Reading…" too. A text the board did
+// give shows as it would otherwise.
+QString placeholder_for(const Reading* reading, bool coming);
+// The same for a selector with no entry current: a blank, not an empty text, since Qt makes the
+// first entry current when such a selector loses its placeholder.
+QString choice_placeholder(bool coming);
 
 // The readings of one subgroup, or null without a status or before the subgroup was read.
 const StreamStatus* stream_entry(const BoardStatus* status, int subgroup);

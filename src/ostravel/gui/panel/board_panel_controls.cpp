@@ -165,7 +165,7 @@ void BoardPanel::_enable_role_controls(const panel::EnablingPass& pass)
     _mode->setVisible(!listener && _advanced);
     _mode_caption->setVisible(!listener && _advanced);
 
-    const ostravel::forms::FormBoard board{firmware, pass.refusal};
+    const ostravel::forms::FormBoard board{firmware, pass.refusal, _in_dfu};
     if (_settings_form) {
         // A form is a dialog turned child widget: showing or hiding one costs even when nothing
         // changes, so only a change is made.

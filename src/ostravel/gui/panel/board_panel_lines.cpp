@@ -3,7 +3,8 @@
 // beside the signal chip, and the chip's tooltip, where the status line is read.
 //
 // Readings are shown as the board sent them, escaped (shown_text) for display; the raw lines of
-// the tooltip are escaped one by one. No reading behind the line holds the passphrase.
+// the tooltip are escaped one by one. No reading behind the line holds the passphrase. Nothing
+// is read from a board in DFU mode: a value it never gave shows as a dash, not "Reading…".
 
 #include "ostravel/gui/panel/board_panel.h"
 
@@ -25,9 +26,9 @@ using strings::fill;
 
 namespace {
 
-QString shown(const Reading& reading)
+QString shown(const Reading& reading, bool coming)
 {
-    return shown_text(reading.display());
+    return shown_text(reading.display(coming));
 }
 
 QString tooltip_of(const std::vector<const Reading*>& readings)
@@ -40,15 +41,17 @@ QString tooltip_of(const std::vector<const Reading*>& readings)
     return lines.join(QLatin1Char('\n'));
 }
 
-QString source_sentence(const ostravel::BoardStatus& status, const std::optional<qint64>& unseen)
+// `coming`: whether values not read yet may still come (Reading::display).
+QString source_sentence(const ostravel::BoardStatus& status, const std::optional<qint64>& unseen, bool coming)
 {
     using ostravel::panel::doubted;
-    QString text = fill(strings::LINE_BROADCAST, {{QStringLiteral("broadcast"), shown_text(doubted(status.broadcast, status, unseen))},
-                                                  {QStringLiteral("name"), shown_text(doubted(status.name, status, unseen))}});
-    if (const auto summary = ostravel::split_summary(status))
+    QString text = fill(strings::LINE_BROADCAST,
+                        {{QStringLiteral("broadcast"), shown_text(doubted(status.broadcast, status, unseen, coming))},
+                         {QStringLiteral("name"), shown_text(doubted(status.name, status, unseen, coming))}});
+    if (const auto summary = ostravel::split_summary(status, coming))
         text += fill(strings::LINE_STREAMS, {{QStringLiteral("streams"), shown_text(*summary)}});
-    text += fill(strings::LINE_INPUT, {{QStringLiteral("input"), shown(status.source)}});
-    text += fill(strings::LINE_AVAILABLE, {{QStringLiteral("inputs"), shown(status.inputs)}});
+    text += fill(strings::LINE_INPUT, {{QStringLiteral("input"), shown(status.source, coming)}});
+    text += fill(strings::LINE_AVAILABLE, {{QStringLiteral("inputs"), shown(status.inputs, coming)}});
     return text;
 }
 
@@ -58,6 +61,7 @@ struct SinkFacts
     bool listening_carried;
     const std::optional<QString>& joined_source_id;
     bool joined_with_code;
+    bool coming;
 };
 
 QString sink_sentence(const ostravel::BoardStatus& status, const SinkFacts& facts)
@@ -65,13 +69,14 @@ QString sink_sentence(const ostravel::BoardStatus& status, const SinkFacts& fact
     QString still_broadcasting;
     if (!status.broadcast.placeholder && !status.broadcast.text.value_or(QString()).isEmpty() && status.streaming())
         still_broadcasting = fill(strings::LINE_STILL_BROADCASTING,
-                                  {{QStringLiteral("broadcast"), shown(status.broadcast)}, {QStringLiteral("name"), shown(status.name)}});
+                                  {{QStringLiteral("broadcast"), shown(status.broadcast, facts.coming)},
+                                   {QStringLiteral("name"), shown(status.name, facts.coming)}});
 
     bool confirmed = false;
     QString board_says;
     if (!status.sink_state_floored) {
         const QString stored = status.sink_state.text.value_or(QString());
-        const QString word = stored.isEmpty() ? shown(status.sink_state) : shown_text(stored);
+        const QString word = stored.isEmpty() ? shown(status.sink_state, facts.coming) : shown_text(stored);
         const std::optional<qint64> key = status.sink_state_key();
         QString hint;
         if (key == ostravel::NOMATCH_NUMBER)
@@ -101,8 +106,9 @@ QString sink_sentence(const ostravel::BoardStatus& status, const SinkFacts& fact
             : QString();
     return fill(strings::LINE_LISTENING, {{QStringLiteral("listening"), facts.listening},
                                           {QStringLiteral("unconfirmed"), unconfirmed}}) +
-           board_says + still_broadcasting + fill(strings::LINE_OUTPUT, {{QStringLiteral("output"), shown(status.source)}}) +
-           fill(strings::LINE_AVAILABLE, {{QStringLiteral("inputs"), shown(status.inputs)}});
+           board_says + still_broadcasting +
+           fill(strings::LINE_OUTPUT, {{QStringLiteral("output"), shown(status.source, facts.coming)}}) +
+           fill(strings::LINE_AVAILABLE, {{QStringLiteral("inputs"), shown(status.inputs, facts.coming)}});
 }
 
 }  // namespace
@@ -119,10 +125,11 @@ void BoardPanel::_update_status(const Record& record, const ostravel::BoardStatu
         return;
     }
     if (!listening) {
-        _status.setText(source_sentence(*status, unseen));
+        _status.setText(source_sentence(*status, unseen, !_in_dfu));
         _status.setToolTip(tooltip_of({&status->broadcast, &status->name, &status->source, &status->inputs}));
     } else {
-        _status.setText(sink_sentence(*status, {*listening, listening_carried, joined_source_id, joined_with_code}));
+        _status.setText(
+            sink_sentence(*status, {*listening, listening_carried, joined_source_id, joined_with_code, !_in_dfu}));
         _status.setToolTip(
             tooltip_of({&status->sink_state, &status->broadcast, &status->name, &status->source, &status->inputs}));
     }

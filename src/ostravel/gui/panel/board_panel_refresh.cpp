@@ -156,11 +156,14 @@ void BoardPanel::update_from(const DevicePtr& device, const panel::RunnerView& o
     set_tip(_version_flag,
             flag ? strings::fill(strings::VERSION_FLAG_TIP, {{QStringLiteral("sentence"), flag->sentence}}) : QString());
 
+    // Nothing is read from a board in DFU mode. The USB line, the status line and the settings
+    // forms all take that from here, and show what the board has not given as a value that
+    // cannot come rather than "Reading…".
+    _in_dfu = record.state == ostravel::BoardState::InDfuMode;
     const std::optional<ostravel::UsbIds> stored = connected ? operation.usb_id_stored() : std::nullopt;
-    set_text(_usb_id, ostravel::describe_usb_id(record, status, stored));
+    set_text(_usb_id, ostravel::describe_usb_id(record, status, stored, _in_dfu));
     set_tip(_usb_id, QString::fromUtf8(strings::USB_ID_TIP));
 
-    _in_dfu = record.state == ostravel::BoardState::InDfuMode;
     if (firmware) {
         const std::optional<QString>& refusal = _in_dfu ? firmware->dfu_refusal : firmware->refusal;
         fw_update->setEnabled(!refusal);

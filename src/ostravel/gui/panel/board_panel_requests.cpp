@@ -185,7 +185,7 @@ void BoardPanel::_mode_chosen(int /*position*/)
     if (_device && _settings_form) {
         // The refusal the last refresh found is the one the form was refreshed with.
         const QVariant shape = _mode->currentData();
-        _settings_form->update_from(ostravel::forms::FormBoard{_device->record->firmware, _refusal},
+        _settings_form->update_from(ostravel::forms::FormBoard{_device->record->firmware, _refusal, _in_dfu},
                                     _device->status.get(), _device->started() == true,
                                     shape.isValid() ? std::optional<bool>(shape.toBool()) : std::nullopt);
     }

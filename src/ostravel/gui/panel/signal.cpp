@@ -103,15 +103,16 @@ QString _dimmed(const QString& colour)
     return QStringLiteral("rgba(%1,%2,%3,130)").arg(hex_pair(colour, 1)).arg(hex_pair(colour, 3)).arg(hex_pair(colour, 5));
 }
 
-QString doubted(const Reading& reading, const BoardStatus& status, const std::optional<qint64>& unseen)
+QString doubted(const Reading& reading, const BoardStatus& status, const std::optional<qint64>& unseen,
+                bool coming)
 {
     if (!unseen || !reading.placeholder)
-        return reading.display();
+        return reading.display(coming);
     return strings::fill(strings::DOUBTED_READING,
                          {{QStringLiteral("created"), QString::number(*unseen)},
                           {QStringLiteral("polled"),
                            status.polled_instance ? QString::number(*status.polled_instance) : QString()},
-                          {QStringLiteral("reading"), reading.display()}});
+                          {QStringLiteral("reading"), reading.display(coming)}});
 }
 
 }  // namespace ostravel::panel

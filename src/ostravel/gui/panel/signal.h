@@ -40,7 +40,9 @@ BroadcastSignal broadcast_signal(const BoardStatus* status, const std::optional<
 QString _dimmed(const QString& colour);
 
 // The reading's display, or the warning that the board answers about another instance than the
-// created `unseen` one, when `unseen` is present and the reading holds a placeholder.
-QString doubted(const Reading& reading, const BoardStatus& status, const std::optional<qint64>& unseen);
+// created `unseen` one, when `unseen` is present and the reading holds a placeholder. `coming` as
+// for Reading::display.
+QString doubted(const Reading& reading, const BoardStatus& status, const std::optional<qint64>& unseen,
+                bool coming = true);
 
 }  // namespace ostravel::panel
