@@ -11,14 +11,6 @@ namespace ostravel::gui {
 
 namespace {
 
-// The height the dialog's layout needs at `width`: its word-wrapped lines at their wrapped
-// height, everything else at its minimum.
-int needed_height(QLayout* layout, int width)
-{
-    const int minimum = layout->minimumSize().height();
-    return layout->hasHeightForWidth() ? std::max(minimum, layout->minimumHeightForWidth(width)) : minimum;
-}
-
 // Grows `dialog` for its layout and keeps what grew within the screen; `seen` is its size when
 // it was last made room for, so that growth the layout forced on its own is kept within too.
 void make_room(QWidget* dialog, QSize& seen)
@@ -29,8 +21,11 @@ void make_room(QWidget* dialog, QSize& seen)
     // The layout may not have taken in the change that asked for room yet.
     layout->activate();
     const QSize now = dialog->size();
+    // The toolkit keeps the dialog at its layout's minimum, in which a word-wrapped line counts
+    // as one line; at the dialog's width it may need more.
     QSize wanted = now.expandedTo(dialog->minimumSize());
-    wanted.setHeight(std::max(wanted.height(), needed_height(layout, wanted.width())));
+    if (layout->hasHeightForWidth())
+        wanted.setHeight(std::max(wanted.height(), layout->minimumHeightForWidth(wanted.width())));
     const bool grew = wanted != now || (seen.isValid() && (now.width() > seen.width() || now.height() > seen.height()));
     seen = now;
     if (!grew)

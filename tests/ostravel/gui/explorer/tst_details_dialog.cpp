@@ -201,14 +201,13 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("streams");
         QTest::addColumn<QString>("fit");
-        QTest::addColumn<QString>("note");  // of an operation started after the answer came
-        const QString long_note = QString("listening to every broadcast in the hall for a while").repeated(3);
+        QTest::addColumn<bool>("firmware_later");  // a long firmware answer comes after the answer
         for (const QString theme : {"mqt", "mqt-light"}) {
             const QByteArray t = theme.toUtf8();
-            QTest::newRow(t + ": fits") << theme << "Hall" << 2 << "content" << QString();
-            QTest::newRow(t + ": fits, then a long progress line") << theme << "Hall" << 2 << "content" << long_note;
-            QTest::newRow(t + ": taller than the cap") << theme << "Hall" << 33 << "tall" << QString();
-            QTest::newRow(t + ": wider than the cap") << theme << QString(120, 'W') << 2 << "wide" << QString();
+            QTest::newRow(t + ": fits") << theme << "Hall" << 2 << "content" << false;
+            QTest::newRow(t + ": fits, then a long firmware answer") << theme << "Hall" << 2 << "content" << true;
+            QTest::newRow(t + ": taller than the cap") << theme << "Hall" << 33 << "tall" << false;
+            QTest::newRow(t + ": wider than the cap") << theme << QString(120, 'W') << 2 << "wide" << false;
         }
     }
     void the_first_answer_shows_whole_in_an_open_window()
@@ -217,7 +216,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, streams);
         QFETCH(QString, fit);
-        QFETCH(QString, note);
+        QFETCH(bool, firmware_later);
         theme::apply(theme);
         ExplorerBench bench;
         DetailsDialog dialog(bench.board.key);
@@ -232,11 +231,13 @@ private slots:
         QCoreApplication::processEvents();
         bench.explore(answer_for(subject, streams));
         bench.refresh(dialog);
-        if (!note.isEmpty()) {
+        if (firmware_later) {
+            // A firmware answer that wraps, as a board identified after the window opened gives.
             QCoreApplication::processEvents();
-            bench.start_running("Scan for broadcasts", note);
+            const QString long_line = QString("build 42 for the nRF5340 audio board with every option ").repeated(3);
+            bench.board.firmware_detail = {"1.3.0", long_line, long_line};
             bench.refresh(dialog);
-            QVERIFY(dialog.operation_text().contains(note));
+            QVERIFY(dialog.firmware_text().contains(long_line.trimmed()));
         }
 
         // A bar only along a side the answer does not fit within its caps, and the rest whole.

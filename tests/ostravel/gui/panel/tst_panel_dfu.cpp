@@ -80,6 +80,20 @@ bool paints_no_text(QWidget* widget)
     return true;
 }
 
+// A panel with both settings forms in it, as the window gives every panel.
+struct FormedPanel
+{
+    BoardPanel panel{QStringLiteral("SER1")};
+    forms::ConfigDialog* source = new forms::ConfigDialog(QStringLiteral("SER1"));
+    forms::ListenerForm* sink = new forms::ListenerForm(QStringLiteral("SER1"));
+
+    FormedPanel()
+    {
+        panel.attach_settings(source);
+        panel.attach_listener_settings(sink);
+    }
+};
+
 // The board as the test row has it: no status yet, a status never answered, or one whose every
 // settings read was refused or went unanswered before the board went into DFU mode (its two
 // subgroups were read, so both subgroups' fields are offered).
@@ -134,11 +148,10 @@ private slots:
         QFETCH(QString, role);
         QFETCH(QString, status);
         QFETCH(QString, usb_id);
-        BoardPanel panel("SER1");
-        auto* source = new forms::ConfigDialog("SER1");
-        auto* sink = new forms::ListenerForm("SER1");
-        panel.attach_settings(source);
-        panel.attach_listener_settings(sink);
+        FormedPanel formed;
+        BoardPanel& panel = formed.panel;
+        forms::ConfigDialog* source = formed.source;
+        forms::ListenerForm* sink = formed.sink;
         Board board = in_dfu_mode(role, status);
         board.refresh(panel);
         board.refresh(panel);
@@ -197,11 +210,10 @@ private slots:
     {
         QFETCH(QString, role);
         QFETCH(QString, line);
-        BoardPanel panel("SER1");
-        auto* source = new forms::ConfigDialog("SER1");
-        auto* sink = new forms::ListenerForm("SER1");
-        panel.attach_settings(source);
-        panel.attach_listener_settings(sink);
+        FormedPanel formed;
+        BoardPanel& panel = formed.panel;
+        forms::ConfigDialog* source = formed.source;
+        forms::ListenerForm* sink = formed.sink;
         Board board = in_dfu_mode(role, "fresh");
         BoardStatus& s = *board.status;
         test::split_read_through(s);
@@ -246,11 +258,10 @@ private slots:
         QFETCH(QString, theme);
         theme::apply(theme);
         const QSize size = panel::widest_panel_size();
-        BoardPanel panel("SER1");
-        auto* source = new forms::ConfigDialog("SER1");
-        auto* sink = new forms::ListenerForm("SER1");
-        panel.attach_settings(source);
-        panel.attach_listener_settings(sink);
+        FormedPanel formed;
+        BoardPanel& panel = formed.panel;
+        forms::ConfigDialog* source = formed.source;
+        forms::ListenerForm* sink = formed.sink;
         Board board = in_dfu_mode(role, "fresh");
         board.status->device_name = test::value("Stage left");
         board.refresh(panel);
