@@ -225,7 +225,7 @@ struct FakeSourceOps::Shared
             }
             stored_usb_id.reset();
             ++restarts;
-            return Reply::ok().then_hang_up();
+            return options.restart_hangs_up ? Reply::ok().then_hang_up() : Reply::ok();
         } else {
             return std::nullopt;
         }

@@ -14,7 +14,8 @@
 //                                  the USB identifiers used from the next restart
 //   AT+CONFSAVE                    keeps the state as the one a restart comes back with
 //   AT+REBOOT, AT+CONFDEF          answer OK and hang up; the board comes back with what was
-//                                  saved, or with the factory state (see RestartingBoard)
+//                                  saved, or with the factory state (see RestartingBoard); a
+//                                  test that must place the hang-up itself turns it off
 //
 // Refusals: 22 for an instance that does not exist and for a setting tag the firmware predates,
 // 37 for a subgroup or stream beyond the instance's, 13 for changing a streaming broadcast and
@@ -35,6 +36,8 @@ struct FakeSourceOptions
     QByteArray firmware = "1.3.0";  // tags it predates are refused
     std::optional<int> created;     // the number every create reports
     FakeBoardState factory;         // what a factory reset comes back with
+    bool restart_hangs_up = true;   // false: a restart's OK is left to the test to follow with
+                                    // board().hang_up()
 };
 
 class FakeSourceOps

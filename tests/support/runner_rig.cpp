@@ -42,6 +42,8 @@ bool RunnerRig::connect()
 
 BoardLink RunnerRig::link()
 {
+    if (_before_look)
+        _before_look();
     // The supervisor retires a board whose worker died or whose port vanished from the list. The
     // list is read far less often than the worker reads its port, so a worker waiting on an
     // answer sees a hang-up first and fails the command itself; retiring it at once instead
@@ -72,13 +74,18 @@ bool RunnerRig::run(const OperationPtr& operation, int timeout_ms)
 
 bool RunnerRig::await_return(int timeout_ms)
 {
+    // One look per pass, as the supervisor steps a runner once per tick: a hang-up between two
+    // looks would show the runner a board gone that this pass never brought back. The runner
+    // stops waiting as soon as the board goes, so its wait alone does not say the board is back.
+    const FakeBoard* const restarted = _opened_on;
     return wait_until(
         [&] {
-            BoardLink now = link();
-            if (!now.channel && &_board.board() != _opened_on)
+            const BoardLink now = link();
+            _runner.step(now);
+            if (!now.channel && &_board.board() != restarted)
                 connect();
-            _runner.step(link());
-            return !_runner.awaiting_restart();
+            const bool back = _opened_on != restarted && now.state == BOARD_CONNECTED;
+            return back && !_runner.awaiting_restart();
         },
         timeout_ms);
 }

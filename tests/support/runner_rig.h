@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace ostravel::test {
@@ -27,13 +28,17 @@ public:
     bool connect();
     // The runner's view of the board on this pass.
     BoardLink link();
+    // Runs at the start of every look at the board, before the rig reads it, so that a test can
+    // land a hang-up at a chosen moment of a pass.
+    void before_each_look(std::function<void()> hook) { _before_look = std::move(hook); }
     OperationRunner& runner() { return _runner; }
 
     // Starts `operation` and steps the runner until it is idle; false when it refused to start
     // or was still busy at the deadline.
     bool run(const OperationPtr& operation, int timeout_ms = 10000);
-    // Steps the runner, bringing a worker up on a board that came back, until its restart wait
-    // has ended; false at the deadline.
+    // Steps the runner, bringing a worker up on a board that came back, until the runner has
+    // been shown the returned board connected and its restart wait has ended; false at the
+    // deadline.
     bool await_return(int timeout_ms = 5000);
 
 private:
@@ -42,6 +47,7 @@ private:
     OperationRunner _runner;
     FakeBoard* _opened_on = nullptr;
     std::shared_ptr<at::BoardWorker> _worker;
+    std::function<void()> _before_look;
 };
 
 }  // namespace ostravel::test

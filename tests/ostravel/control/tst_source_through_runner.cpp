@@ -8,6 +8,7 @@
 #include "support/record_file.h"
 #include "support/runner_rig.h"
 #include "support/status_fixtures.h"
+#include "support/waiting.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -122,9 +123,22 @@ private slots:
         QCOMPARE(fake.returns(), 1);
     }
 
+    void a_restart_answered_before_the_board_goes_comes_back_under_its_serial_data()
+    {
+        // The look of the rig, after the answer, at which the board hangs up; 0 leaves the
+        // hang-up to the board, whenever its thread gets to it.
+        QTest::addColumn<int>("hang_up_at");
+        QTest::newRow("when the board goes") << 0;
+        for (int look = 1; look <= 3; ++look)
+            QTest::addRow("at look %d", look) << look;
+    }
+
     void a_restart_answered_before_the_board_goes_comes_back_under_its_serial()
     {
-        RestartingBoard fake;
+        QFETCH(int, hang_up_at);
+        FakeSourceOptions options;
+        options.restart_hangs_up = hang_up_at == 0;
+        RestartingBoard fake({}, options);
         const QString serial = *fake.board().port_info().serial;
         RunnerRig rig(fake);
         QVERIFY(rig.connect());
@@ -133,7 +147,17 @@ private slots:
         QVERIFY2(rig.runner().outcome()->ok, qPrintable(rig.runner().outcome()->display()));
         QCOMPARE(rig.runner().outcome()->message, text(strings::FACTORY_RESET_DONE));
         QCOMPARE(rig.runner().usb_id_stored(), std::optional<UsbIds>());
+        int looks = 0;
+        bool hung_up = hang_up_at == 0;
+        rig.before_each_look([&] {
+            if (++looks != hang_up_at)
+                return;
+            FakeBoard& going = fake.board();
+            going.hang_up();
+            hung_up = wait_until([&] { return going.hung_up_at().has_value(); }, 3000);
+        });
         QVERIFY(rig.await_return());
+        QVERIFY(hung_up);
         QCOMPARE(fake.returns(), 1);
         QCOMPARE(*fake.board().port_info().serial, serial);
     }
