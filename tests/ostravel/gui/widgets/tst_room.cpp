@@ -1,4 +1,6 @@
 // A dialog that comes to show more once open grows for it, within its screen, and never shrinks.
+// The build runs these again on a landscape and a portrait screen, where the screen's right edge
+// and its bottom are different numbers.
 
 #include "ostravel/gui/widgets/room.h"
 #include "support/squeezed.h"
@@ -87,10 +89,12 @@ private slots:
             QCOMPARE(squeezed_child(&dialog), QString());
             QCOMPARE(lined.field->height(), field);
             // It grows where the screen has room, and moves back only as far as it must.
-            if (where == "right")
+            if (where == "right") {
                 QCOMPARE(dialog.frameGeometry().right(), area.right());
-            else
+            } else {
                 QCOMPARE(dialog.width(), before.width());
+                QCOMPARE(dialog.frameGeometry().left(), place.x());
+            }
             if (where == "bottom")
                 QCOMPARE(dialog.frameGeometry().bottom(), area.bottom());
             else
