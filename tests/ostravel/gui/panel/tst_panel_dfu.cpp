@@ -153,12 +153,14 @@ private slots:
         forms::ConfigDialog* source = formed.source;
         forms::ListenerForm* sink = formed.sink;
         Board board = in_dfu_mode(role, status);
-        board.refresh(panel);
-        board.refresh(panel);
-
-        const QStringList shown = readings_shown(panel);
-        QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
-        QCOMPARE(panel.usb_id_text(), usb_id);
+        // The first redraw already knows the board is in DFU mode; a later one keeps it so.
+        for (int redraw = 1; redraw <= 2; ++redraw) {
+            board.refresh(panel);
+            const QStringList shown = readings_shown(panel);
+            const QString seen = QStringLiteral("redraw %1:\n").arg(redraw) + shown.join(QLatin1Char('\n'));
+            QVERIFY2(shown.isEmpty(), qPrintable(seen));
+            QCOMPARE(panel.usb_id_text(), usb_id);
+        }
         if (role == "source") {
             QVERIFY(source->isVisibleTo(&panel) && source->advanced_rows_visible());
             QComboBox* quality = source->preset_selector();
