@@ -1,9 +1,9 @@
 // The panel of a board waiting in DFU mode, where only its bootloader runs and nothing is read
 // from it: with Advanced settings on and both settings forms in it, no line, field, selector or
 // tooltip says "Reading…". What the board never gave shows as a value nothing will bring (a dash
-// in a line, an empty placeholder in a field); what it gave before stays; once it is back and
-// connected, the unread fields say "Reading…" again. Shots of it on both themes are looked at by
-// eye.
+// in a line, whichever of the status line's readings it lacks, an empty placeholder in a field),
+// from the panel's first redraw on; what it gave before stays; once it is back and connected,
+// the unread fields say "Reading…" again. Shots of it on both themes are looked at by eye.
 
 #include "ostravel/controller/roles.h"
 #include "ostravel/gui/forms/config_dialog.h"
@@ -122,6 +122,45 @@ Board in_dfu_mode(const QString& role, const QString& status)
     return board;
 }
 
+// What a Source and a Sink show, read before the board went into DFU mode: everything but the
+// selected input and the Sink's state.
+void read_before(BoardStatus& s)
+{
+    test::split_read_through(s);
+    s.inputs = test::value("USB, I2S");
+    s.usb_id = test::value("1915:530A");
+    s.usb_ids = UsbIds{0x1915, 0x530A};
+    test::listener_read(s);
+    s.sink_location = test::value("1");
+    s.sink_location_value = 1;
+}
+
+// Takes back one reading of the status line, as if the board had not given it yet.
+void take_back(BoardStatus& s, const QString& reading)
+{
+    if (reading == "broadcast") {
+        s.broadcast = Reading();
+        s.broadcast_number.reset();
+    } else if (reading == "name") {
+        s.name = Reading();
+    } else if (reading == "inputs") {
+        s.inputs = Reading();
+    } else if (reading == "subgroup") {
+        s.streams.erase(1);
+    } else if (reading == "language") {
+        s.streams[1].lang = Reading();
+    } else if (reading == "side") {
+        s.streams[1].channel = Reading();
+        s.streams[1].channel_value.reset();
+    } else if (reading == "name on air") {
+        s.broadcast = test::value("STREAMING");
+        s.broadcast_number = STREAMING_NUMBER;
+        s.name = Reading();
+    } else {
+        QFAIL(qPrintable("no such reading: " + reading));
+    }
+}
+
 }  // namespace
 
 class TestPanelDfu : public QObject
@@ -217,14 +256,7 @@ private slots:
         forms::ConfigDialog* source = formed.source;
         forms::ListenerForm* sink = formed.sink;
         Board board = in_dfu_mode(role, "fresh");
-        BoardStatus& s = *board.status;
-        test::split_read_through(s);
-        s.inputs = test::value("USB, I2S");
-        s.usb_id = test::value("1915:530A");
-        s.usb_ids = UsbIds{0x1915, 0x530A};
-        test::listener_read(s);
-        s.sink_location = test::value("1");
-        s.sink_location_value = 1;
+        read_before(*board.status);
         board.refresh(panel);
 
         const QStringList shown = readings_shown(panel);
@@ -240,6 +272,56 @@ private slots:
             QCOMPARE(sink->side_selector()->currentText(), QString("Left"));
             QCOMPARE(sink->language_field()->text(), QString("eng"));
         }
+    }
+
+    // A status line read only in part shows a dash for whichever reading the board had not
+    // given, and "Reading…" nowhere.
+    void a_line_read_in_part_shows_a_dash_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("unread");  // besides the selected input and the Sink's state
+        QTest::addColumn<QString>("line");
+        const QString dash = QString::fromUtf8("\u2014");
+        const QString dot = QString::fromUtf8("   \u00b7   ");
+        const auto source = [&](const QString& broadcast, const QString& name, const QString& streams,
+                                const QString& inputs) {
+            return "Broadcast: " + broadcast + dot + "Name: " + name + dot + "Streams: " + streams + dot + "Input: " +
+                   dash + dot + "Available: " + inputs;
+        };
+        const QString first = QString::fromUtf8("eng L \u00b7 ");
+        const QString sides = first + "deu R";
+        const QString inputs = QStringLiteral("USB, I2S");
+        QTest::newRow("source, broadcast state") << "source" << "broadcast" << source(dash, "Hall", sides, inputs);
+        QTest::newRow("source, name") << "source" << "name" << source("IDLE", dash, sides, inputs);
+        QTest::newRow("source, inputs available") << "source" << "inputs" << source("IDLE", "Hall", sides, dash);
+        QTest::newRow("source, split, second subgroup")
+            << "source" << "subgroup" << source("IDLE", "Hall", first + dash, inputs);
+        QTest::newRow("source, split, second language")
+            << "source" << "language" << source("IDLE", "Hall", first + dash + " R", inputs);
+        QTest::newRow("source, split, second side")
+            << "source" << "side" << source("IDLE", "Hall", first + "deu " + dash, inputs);
+        const QString sink = "Sink: Not joined to a broadcast" + dot + "Board: " + dash;
+        QTest::newRow("sink, inputs available")
+            << "sink" << "inputs" << sink + dot + "Output: " + dash + dot + "Available: " + dash;
+        QTest::newRow("sink, name of its own broadcast on air")
+            << "sink" << "name on air"
+            << sink + dot + "Broadcast: STREAMING" + dot + "Name: " + dash + dot + "Output: " + dash + dot +
+                   "Available: " + inputs;
+    }
+    void a_line_read_in_part_shows_a_dash()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, unread);
+        QFETCH(QString, line);
+        FormedPanel formed;
+        Board board = in_dfu_mode(role, "fresh");
+        read_before(*board.status);
+        take_back(*board.status, unread);
+        board.refresh(formed.panel);
+
+        const QStringList shown = readings_shown(formed.panel);
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
+        QCOMPARE(formed.panel.status_text(), line);
     }
 
     // The panel as a user sees it on the program's dark and light themes: the role's unread
