@@ -93,6 +93,15 @@ public:
         return bytes;
     }
 
+    // What the board wrote by now is dropped; what it will write later still comes.
+    void discard_input() override
+    {
+        const std::lock_guard<std::mutex> lock(_link->_lock);
+        FakeSmpLink& link = *_link;
+        while (!link._pending.empty() && link._pending.front().ready_at <= link._now)
+            link._pending.pop_front();
+    }
+
     void close() noexcept override
     {
         const std::lock_guard<std::mutex> lock(_link->_lock);
