@@ -221,6 +221,24 @@ void FakeDfuBoard::replug()
     _state->changed.notify_all();
 }
 
+bool FakeDfuBoard::holding() const
+{
+    const std::lock_guard<std::mutex> guard(_state->lock);
+    return _state->smp && _state->smp->holding();
+}
+
+bool FakeDfuBoard::release(int timeout_ms)
+{
+    const std::lock_guard<std::mutex> guard(_state->lock);
+    return _state->smp && _state->smp->release(timeout_ms);
+}
+
+int FakeDfuBoard::unread_on_dfu_port() const
+{
+    const std::lock_guard<std::mutex> guard(_state->lock);
+    return _state->smp ? _state->smp->unread_by_program() : 0;
+}
+
 QByteArray FakeDfuBoard::image(int number) const
 {
     const std::lock_guard<std::mutex> guard(_state->lock);

@@ -77,6 +77,14 @@ public:
     // Unplugs the board and plugs it back in: it leaves DFU mode now.
     void replug();
 
+    // In DFU mode, the board holds back an answer (SmpFault::Held, HeldQuery).
+    bool holding() const;
+    // Lets the held answer go, to whoever has the port open then, or to nobody; true once it is
+    // written (see FakeSmpPort::release).
+    bool release(int timeout_ms);
+    // Bytes on the DFU-mode port that no program has read.
+    int unread_on_dfu_port() const;
+
     // What the board in DFU mode received of image `number`, and whether it was whole and hashed
     // to the SHA-256 sent. Kept after the board left DFU mode.
     QByteArray image(int number) const;

@@ -1,9 +1,17 @@
 #include "support/fake_smp_line.h"
 
+#include <limits>
+
 namespace ostravel::test {
 
 using dfu::LineError;
 using dfu::Milliseconds;
+
+namespace {
+
+constexpr qint64 NEVER = std::numeric_limits<qint64>::max();
+
+}  // namespace
 
 class FakeSmpLine final : public dfu::SerialLine
 {
@@ -42,8 +50,9 @@ public:
                 throw LineError("the write did not finish", true);
             }
             const auto out = link._server.receive(bytes);
+            // Nobody lets a held answer go here: it, and all that follows it, never comes.
             for (const auto& reply : out.replies)
-                link._pending.push_back({reply.bytes, link._now + reply.delay_ms});
+                link._pending.push_back({reply.bytes, reply.held ? NEVER : link._now + reply.delay_ms});
             link._stopped = out.stop_reading;
             link._hung_up = out.hang_up;
             link._babbling = link._babbling || out.babble;
@@ -82,6 +91,15 @@ public:
         if (call)
             call(answers);
         return bytes;
+    }
+
+    // What the board wrote by now is dropped; what it will write later still comes.
+    void discard_input() override
+    {
+        const std::lock_guard<std::mutex> lock(_link->_lock);
+        FakeSmpLink& link = *_link;
+        while (!link._pending.empty() && link._pending.front().ready_at <= link._now)
+            link._pending.pop_front();
     }
 
     void close() noexcept override

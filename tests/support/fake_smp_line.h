@@ -2,7 +2,8 @@
 // An in-memory serial line to a FakeSmpServer, on a clock of its own: a read that would wait
 // for an answer that comes late, or never, moves the clock on instead of sleeping, so tests of
 // time-outs take no time. The board's state is shared with the test and guarded by a lock,
-// since the line is used on an upload's thread.
+// since the line is used on an upload's thread. Answers the board still owes outlive a line
+// that closes: the next line to the board reads them, unless it drops them as it opens.
 
 #include "ostravel/dfu/serial_line.h"
 #include "support/fake_smp_server.h"

@@ -86,6 +86,7 @@ void FakeSmpServer::take_packet(const QByteArray& message, Output& out)
     ++_requests;
     const SmpHeader& header = request->header;
     if (header.group == OS_GROUP && header.command == OS_PARAMETERS_COMMAND) {
+        const bool held = _fault.fault == Fault::HeldQuery && _queries++ == _fault.from_write;
         if (_settings.parameters == SmpParameters::Silent)
             return;
         QCborMap body = rc_only(SMP_ERROR_NOT_SUPPORTED);
@@ -94,7 +95,7 @@ void FakeSmpServer::take_packet(const QByteArray& message, Output& out)
             body.insert(QStringLiteral("buf_size"), _settings.receive_buffer);
             body.insert(QStringLiteral("buf_count"), 1);
         }
-        out.replies.push_back({frames(header, body, SMP_VERSION_1), 0});
+        out.replies.push_back({frames(header, body, SMP_VERSION_1), 0, held});
         return;
     }
     if (header.group == IMAGE_GROUP && header.command == IMAGE_UPLOAD_COMMAND
@@ -109,7 +110,8 @@ void FakeSmpServer::take_packet(const QByteArray& message, Output& out)
 void FakeSmpServer::take_write(const SmpMessage& request, Output& out)
 {
     const int index = _writes++;
-    const bool active = _fault.fault != Fault::None && index >= _fault.from_write;
+    const bool active = _fault.fault != Fault::None
+        && (_fault.fault == Fault::Held ? index == _fault.from_write : index >= _fault.from_write);
     const Fault fault = active ? _fault.fault : Fault::None;
     const qint64 off = request.body.value(QStringLiteral("off")).toInteger(-1);
 
@@ -159,7 +161,7 @@ void FakeSmpServer::take_write(const SmpMessage& request, Output& out)
     const int delay = erase + (fault == Fault::Slow ? _fault.delay_ms : 0);
     out.replies.push_back({frames(request.header, body, version, fault == Fault::BadCrc,
                                   fault == Fault::WrongSequence),
-                           delay});
+                           delay, fault == Fault::Held});
     out.stop_reading = fault == Fault::StopReading;
 }
 
@@ -179,6 +181,7 @@ QCborMap FakeSmpServer::write_answer(const QCborMap& request, bool lagging)
         _images[_current] = Image{{}, len.toInteger(), request.value(QStringLiteral("sha")).toByteArray()};
     }
     Image& image = _images[_current];
+    image.sent += data.size();
     QCborMap body = rc_only(0);
     const qint64 expected = image.data.size();
     if (off != expected) {
@@ -219,6 +222,12 @@ QByteArray FakeSmpServer::image(int number) const
 {
     const auto it = _images.find(number);
     return it == _images.end() ? QByteArray() : it->second.data;
+}
+
+qint64 FakeSmpServer::bytes_sent(int number) const
+{
+    const auto it = _images.find(number);
+    return it == _images.end() ? 0 : it->second.sent;
 }
 
 bool FakeSmpServer::image_verified(int number) const

@@ -51,6 +51,9 @@ enum class SmpFault {
     Babbles,        // answers nothing more and writes console text without end
     StopReading,    // answers, then takes no more bytes from the line
     HangUp,         // hangs up instead of answering
+    Held,           // holds back the answer to that one write until the host lets it go, taking
+                    // no bytes meanwhile, as a board busy writing flash for as long as a test says
+    HeldQuery,      // the same for parameters query number `from_write` (counted from 0)
 };
 struct SmpFaultPlan {
     SmpFault fault = SmpFault::None;
@@ -67,6 +70,7 @@ public:
     struct Reply {
         QByteArray bytes;
         int delay_ms = 0;
+        bool held = false;  // the host sends it, and what follows, only when told to
     };
     struct Output {
         std::vector<Reply> replies;
@@ -89,6 +93,9 @@ public:
     int requests() const { return _requests; }
     int writes() const { return _writes; }
     int dropped() const { return _dropped; }
+    // The image bytes written to image `number` since its upload last began at offset 0, counted
+    // as often as they were sent, whether kept or not.
+    qint64 bytes_sent(int number) const;
     // The decoded packet size of every upload request, in order.
     const std::vector<int>& write_packets() const { return _write_packets; }
     const SmpBoardSettings& settings() const { return _settings; }
@@ -98,6 +105,7 @@ private:
         QByteArray data;
         qint64 len = 0;
         QByteArray sha;
+        qint64 sent = 0;
     };
 
     void take_packet(const QByteArray& message, Output& out);
@@ -113,6 +121,7 @@ private:
     int _current = 0;  // the image being written
     int _requests = 0;
     int _writes = 0;
+    int _queries = 0;
     int _dropped = 0;
     std::vector<int> _write_packets;
     std::optional<qint64> _stuck_at;  // RepeatOffset

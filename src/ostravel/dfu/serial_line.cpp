@@ -66,6 +66,12 @@ public:
         }
     }
 
+    void discard_input() override
+    {
+        if (!_port.clear(QSerialPort::Input))
+            fail(false);
+    }
+
     void close() noexcept override
     {
         if (_port.isOpen())

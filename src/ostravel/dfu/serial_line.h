@@ -51,6 +51,9 @@ public:
     // Bytes that arrived, at once when some are waiting; empty only when `timeout` passed
     // with nothing. Throws LineError.
     virtual QByteArray read(Milliseconds timeout) = 0;
+    // Drops every byte that arrived and was not read, the system's buffer included. Throws
+    // LineError.
+    virtual void discard_input() = 0;
     // Never throws; closing a line that is not open does nothing.
     virtual void close() noexcept = 0;
     // Milliseconds on the clock the line's waits run on: the system's monotonic clock, unless a

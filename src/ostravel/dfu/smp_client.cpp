@@ -5,6 +5,7 @@
 
 #include <QCborValue>
 #include <QDeadlineTimer>
+#include <QRandomGenerator>
 
 #include <thread>
 
@@ -38,7 +39,9 @@ TransportLost lost(const LineError& error)
 }  // namespace
 
 SmpClient::SmpClient(std::unique_ptr<SerialLine> line, SmpTimeouts timeouts)
-    : _line(std::move(line)), _timeouts(timeouts)
+    : _line(std::move(line)), _timeouts(timeouts),
+      // An answer left over from an earlier client seldom carries a number this one uses.
+      _next_sequence(std::uint8_t(QRandomGenerator::global()->bounded(256)))
 {
 }
 
@@ -57,9 +60,7 @@ void SmpClient::connect()
         stop_if_asked();
         try {
             _line->open();
-            _open = true;
-            _decoder.reset();
-            return;
+            break;
         } catch (const LineSetupError& error) {
             throw SystemIoFailure(QString::fromStdString(error.what()));
         } catch (const LineOpenError& error) {
@@ -76,6 +77,15 @@ void SmpClient::connect()
             std::this_thread::sleep_for(std::min(STOP_CHECK, Milliseconds(retry.remainingTime())));
         }
     }
+    _open = true;
+    try {
+        _line->discard_input();
+    } catch (const LineError& error) {
+        throw lost(error);
+    }
+    _decoder.reset();
+    _expired.clear();
+    _answered = false;
 }
 
 void SmpClient::close() noexcept
@@ -143,24 +153,31 @@ SmpMessage SmpClient::await_answer(const SmpHeader& sent, Milliseconds answer_ti
             if (!answer)
                 throw AnswerUnreadable(why);
             const SmpHeader& got = answer->header;
-            if (got.sequence != sent.sequence) {
-                if (_expired.count(got.sequence)) {
-                    qCDebug(lcSmp) << "skipped the late answer to request" << got.sequence;
-                    continue;
-                }
+            const bool awaited = got.sequence == sent.sequence;
+            if (awaited && got.op == answer_op(sent.op) && got.group == sent.group
+                && got.command == sent.command) {
+                _answered = true;
+                return *answer;
+            }
+            if (_expired.count(got.sequence)) {
+                qCDebug(lcSmp) << "skipped the late answer to request" << got.sequence;
+                continue;
+            }
+            if (!_answered) {
+                qCDebug(lcSmp) << "skipped an answer numbered" << got.sequence
+                               << "that the board owed an earlier client";
+                continue;
+            }
+            if (!awaited) {
                 throw AnswerOutOfSequence(QStringLiteral("request %1 was answered by %2")
                                               .arg(sent.sequence)
                                               .arg(got.sequence));
             }
-            if (got.op != answer_op(sent.op) || got.group != sent.group
-                || got.command != sent.command) {
-                throw AnswerUnreadable(QStringLiteral("the answer to request %1 is for group %2 "
-                                                      "command %3")
-                                           .arg(sent.sequence)
-                                           .arg(got.group)
-                                           .arg(got.command));
-            }
-            return *answer;
+            throw AnswerUnreadable(QStringLiteral("the answer to request %1 is for group %2 "
+                                                  "command %3")
+                                       .arg(sent.sequence)
+                                       .arg(got.group)
+                                       .arg(got.command));
         }
     }
 }

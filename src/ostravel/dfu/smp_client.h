@@ -2,6 +2,12 @@
 // The SMP client over one serial line: opens the line (trying again while it will not open),
 // sends one request at a time and waits a bounded time for the answer that carries the
 // request's sequence number. Every failure is thrown as one of the kinds in smp_failures.h.
+//
+// A board answers every request it was given, also one whose client gave up on it or is gone,
+// and that answer waits on the port for whoever opens it next, or arrives just after. So the
+// client drops what waits when it opens the line, numbers its requests from a random first
+// number, and until the board has answered one of its requests skips any answer but the one it
+// awaits: the board answers in order, so all it still owed an earlier client comes before that.
 
 #include "ostravel/dfu/serial_line.h"
 #include "ostravel/dfu/smp_message.h"
@@ -48,9 +54,12 @@ public:
     // Asked during every wait (to open the line, for an answer); true ends the wait at once
     // with WaitStopped.
     void stop_when(std::function<bool()> stop) { _stop = std::move(stop); }
+    // Numbers the requests from `first` on instead of from a random number.
+    void number_from(std::uint8_t first) { _next_sequence = first; }
 
     // Opens the line, trying again until the connect time is over; then throws SmpTimeout. A
-    // line that opens but cannot be set up throws SystemIoFailure at once.
+    // line that opens but cannot be set up throws SystemIoFailure at once. Whatever was waiting
+    // on the line is dropped.
     void connect();
     // Closes the line; safe to repeat.
     void close() noexcept;
@@ -80,10 +89,13 @@ private:
     std::function<bool()> _stop;
     FrameDecoder _decoder;
     bool _open = false;
-    std::uint8_t _next_sequence = 0;
+    std::uint8_t _next_sequence;
     // Requests given up for want of an answer: their late answers are skipped, not taken
     // for an answer out of sequence.
     std::set<std::uint8_t> _expired;
+    // The board has answered a request since the line opened; from then on an answer to any
+    // other request than the awaited one is the board's fault.
+    bool _answered = false;
     int _requests = 0;
     qint64 _bytes_written = 0;
 };

@@ -77,6 +77,8 @@ private:
         if (_abandoned.load())
             return;  // the port is never opened
         SmpClient client(_settings.open_line(_device), _settings.timeouts);
+        if (_settings.first_sequence)
+            client.number_from(*_settings.first_sequence);
         // An abandoned upload ends at once, also in the middle of a wait for the board.
         client.stop_when([this] { return _abandoned.load(); });
         try {

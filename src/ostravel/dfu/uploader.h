@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +32,8 @@ struct UploadSettings {
     // Called first thing on the upload's thread, before anything is checked; lets a test
     // hold the thread there.
     std::function<void()> thread_started;
+    // The sequence number of the upload's first request; absent, a random one.
+    std::optional<std::uint8_t> first_sequence;
 };
 
 // What the update flow reads of a running upload, and its one request. Every accessor is

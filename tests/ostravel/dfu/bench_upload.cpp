@@ -134,6 +134,7 @@ public:
         ++_spent->reads;
         return _line->read(timeout);
     }
+    void discard_input() override { _line->discard_input(); }
     void close() noexcept override
     {
         if (_opened) {

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <deque>
+#include <set>
 
 using namespace ostravel;
 using namespace ostravel::dfu;
@@ -46,6 +47,8 @@ public:
             _now_ms += 3600 * 1000;
         return next;
     }
+    // The script is what arrives after the line opened: nothing waits before it.
+    void discard_input() override {}
     void close() noexcept override {}
     qint64 now_ms() const override { return _now_ms; }
 
@@ -122,32 +125,48 @@ private slots:
     void answers_matched_to_their_request_data()
     {
         QTest::addColumn<QList<QByteArray>>("reads");
+        QTest::addColumn<int>("buffer");        // what the parameters query gave
         QTest::addColumn<QString>("sentence");  // empty: the second request is answered
-        // Request 0 (the query) goes unanswered; request 1 is a write.
+        // Request 0 is the parameters query, request 1 a write.
         const QByteArray write_ok = write_answer(1, R"({"rc": 0, "off": 4})");
-        const QByteArray late = answer(0, R"({"rc": 8})");
+        const QByteArray not_supported = answer(0, R"({"rc": 8})");
         QTest::newRow("the late answer to a request given up is skipped")
-            << QList<QByteArray>{{}, late + write_ok.left(20), write_ok.mid(20)} << QString();
+            << QList<QByteArray>{{}, not_supported + write_ok.left(20), write_ok.mid(20)}
+            << FALLBACK_RECEIVE_BUFFER << QString();
+        // Answers the board owed an earlier client come before its first answer to this one,
+        // under any number, also that of the request awaited.
+        QTest::newRow("answers before the board's first are skipped")
+            << QList<QByteArray>{write_answer(9, R"({"rc": 0, "off": 4})")
+                                     + write_answer(0, R"({"rc": 0, "off": 8})")
+                                     + answer(0, R"({"buf_size": 2048})"),
+                                 write_ok}
+            << 2048 << QString();
         QTest::newRow("an answer to no request of ours")
-            << QList<QByteArray>{{}, write_answer(7, R"({"rc": 0, "off": 4})")}
+            << QList<QByteArray>{not_supported, write_answer(7, R"({"rc": 0, "off": 4})")}
+            << FALLBACK_RECEIVE_BUFFER << QString(strings::UPLOAD_OUT_OF_SEQUENCE);
+        QTest::newRow("another answer to an earlier request")
+            << QList<QByteArray>{not_supported, not_supported + write_ok} << FALLBACK_RECEIVE_BUFFER
             << QString(strings::UPLOAD_OUT_OF_SEQUENCE);
         QTest::newRow("an answer from another group")
-            << QList<QByteArray>{{}, write_answer(1, R"({"rc": 0, "off": 4})", OS_GROUP)}
-            << QString(strings::UPLOAD_NOT_UNDERSTOOD);
+            << QList<QByteArray>{not_supported, write_answer(1, R"({"rc": 0, "off": 4})", OS_GROUP)}
+            << FALLBACK_RECEIVE_BUFFER << QString(strings::UPLOAD_NOT_UNDERSTOOD);
         QTest::newRow("console noise around the answer")
-            << QList<QByteArray>{{}, "*** Booting ***\r\n" + write_ok + "[00:01] log\n"} << QString();
+            << QList<QByteArray>{{}, "*** Booting ***\r\n" + write_ok + "[00:01] log\n"}
+            << FALLBACK_RECEIVE_BUFFER << QString();
     }
     void answers_matched_to_their_request()
     {
         QFETCH(QList<QByteArray>, reads);
+        QFETCH(int, buffer);
         QFETCH(QString, sentence);
         QByteArray written;
         SmpClient client(std::make_unique<ScriptedLine>(std::deque<QByteArray>(reads.begin(), reads.end()),
                                                         &written),
                          SmpTimeouts{});
+        client.number_from(0);
         client.connect();
-        QCOMPARE(client.receive_buffer(), FALLBACK_RECEIVE_BUFFER);
         try {
+            QCOMPARE(client.receive_buffer(), buffer);
             const auto got = client.request(SmpOp::Write, IMAGE_GROUP, IMAGE_UPLOAD_COMMAND,
                                             upload_body({0, 4, QByteArray(32, 's'), 0, "abcd"}),
                                             Milliseconds(100));
@@ -159,6 +178,27 @@ private slots:
         }
         QCOMPARE(client.requests_sent(), 2);
         QCOMPARE(client.bytes_written(), qint64(written.size()));
+    }
+
+    // So that an answer left over from an earlier client seldom carries a number the next one
+    // uses, each client numbers its requests from a number of its own.
+    void clients_number_their_requests_from_numbers_of_their_own()
+    {
+        std::set<int> firsts;
+        for (int i = 0; i < 16; ++i) {
+            QByteArray written;
+            SmpClient client(std::make_unique<ScriptedLine>(std::deque<QByteArray>{}, &written), SmpTimeouts{});
+            client.connect();
+            client.receive_buffer();
+            FrameDecoder decoder;
+            const auto items = decoder.feed(written);
+            QCOMPARE(items.size(), size_t(1));
+            const auto query = decode_message(items.front().message);
+            QVERIFY(query);
+            firsts.insert(query->header.sequence);
+        }
+        // Sixteen draws of 256 numbers hardly ever give fewer than 8 different ones.
+        QVERIFY2(firsts.size() >= 8, qPrintable(QString::number(firsts.size())));
     }
 
     void parameters_answers_data()
@@ -179,6 +219,7 @@ private slots:
         QByteArray written;
         SmpClient client(std::make_unique<ScriptedLine>(std::deque<QByteArray>{answer(0, json)}, &written),
                          SmpTimeouts{});
+        client.number_from(0);
         client.connect();
         QCOMPARE(client.receive_buffer(), buffer);
     }

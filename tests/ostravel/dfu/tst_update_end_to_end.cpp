@@ -26,6 +26,8 @@ constexpr int FAULT_NET_BYTES = 48 * 1024;
 // The application core of FAULT_APP_BYTES takes 136 writes in chunks sized for a 512-byte buffer;
 // this one lies well into the network core.
 constexpr int NET_CORE_WRITE = 156;
+// About a fifth into the application core.
+constexpr int APP_CORE_WRITE = 27;
 
 DfuBoardPlan plan_with(SmpFault fault, int from_write, std::optional<qint64> rc = std::nullopt,
                        const QString& reason = {})
@@ -122,6 +124,66 @@ private slots:
         QCOMPARE(rig.flow->report()->message, QString("The board is back and reports firmware 1.4.0"));
         QCOMPARE(rig.board.image(NET_CORE_IMAGE), rig.net);
         QVERIFY(rig.board.normal().commands().isEmpty());
+    }
+
+    // A try from "Update a board in DFU mode" that timed out on a write, or stopped making
+    // progress and was abandoned, while the board still owed it an answer: the board, still in
+    // DFU mode, answers once the try has closed the port, and the next try takes the port with
+    // that answer waiting on it, or coming just after it opened.
+    void a_board_left_in_dfu_mode_by_a_failed_try_is_updated_on_the_next_data()
+    {
+        QTest::addColumn<bool>("stalled");     // false: the write timed out
+        QTest::addColumn<bool>("after_open");  // the answer comes once the next try opened the port
+        QTest::newRow("timed out, answered before the next try") << false << false;
+        QTest::newRow("timed out, answered once the next try opened the port") << false << true;
+        QTest::newRow("stalled, answered before the next try") << true << false;
+        QTest::newRow("stalled, answered once the next try opened the port") << true << true;
+    }
+    void a_board_left_in_dfu_mode_by_a_failed_try_is_updated_on_the_next()
+    {
+        QFETCH(bool, stalled);
+        QFETCH(bool, after_open);
+        DfuBoardPlan plan = plan_with(SmpFault::Held, APP_CORE_WRITE);
+        plan.starts_in_dfu = true;
+        UpdateRig rig(plan);
+        QVERIFY2(rig.board.is_open(), qPrintable(rig.board.error()));
+        rig.app = image_of(FAULT_APP_BYTES, 23);
+        rig.net = image_of(FAULT_NET_BYTES, 24);
+        if (stalled)  // the flow gives up on the write long before the upload would
+            rig.upload_settings.timeouts.answer = Milliseconds(10 * STILL_MS);
+        rig.start_recovery(rig.board.serial());
+        if (stalled) {
+            QVERIFY(rig.redraw_until([&] { return rig.board.holding() || !rig.flow->busy(); }));
+            rig.skips.push_back({UpdateState::UploadingApp, UPLOAD_STALL_DEADLINE, 0});
+        }
+        QVERIFY(rig.run_to_the_end(STILL_MS));
+        rig.skips.clear();
+        QVERIFY(wait_until([&] { return rig.uploads.back()->error().has_value(); }, STILL_MS));
+        if (stalled) {
+            QVERIFY(rig.flow->report()->message.startsWith("writing the application core stopped making progress"));
+            QCOMPARE(rig.uploads.back()->error(), std::optional<QString>(strings::UPLOAD_ABANDONED));
+        } else {
+            QCOMPARE(rig.flow->report()->display(),
+                     failed("writing the application core did not complete: " + QString(strings::UPLOAD_WRITE_TIMEOUT),
+                            strings::UPDATE_PARTIAL_IMAGE, retry()));
+        }
+        QVERIFY(rig.board.holding());
+        if (!after_open) {
+            QVERIFY(rig.board.release(STILL_MS));
+            QVERIFY(wait_until([&] { return rig.board.unread_on_dfu_port() > 0; }, STILL_MS));
+        }
+
+        rig.start_recovery(rig.board.serial());
+        if (after_open) {
+            QVERIFY(rig.redraw_until([&] { return rig.uploads.size() == 2 && rig.uploads.back()->opened(); }));
+            QVERIFY(rig.board.release(STILL_MS));
+        }
+        QVERIFY(rig.run_to_the_end(STILL_MS));
+        QCOMPARE(rig.flow->report()->display(),
+                 (UpdateReport{true, "The board is back and reports firmware 1.4.0", "", std::nullopt}.display()));
+        QCOMPARE(rig.board.image(APP_CORE_IMAGE), rig.app);
+        QCOMPARE(rig.board.image(NET_CORE_IMAGE), rig.net);
+        QVERIFY(rig.board.image_verified(NET_CORE_IMAGE));
     }
 
     void each_fault_ends_in_its_report_data()

@@ -25,6 +25,14 @@ UploadSettings quick()
     return settings;
 }
 
+// Waits for answers far longer than any test waits.
+UploadSettings patient()
+{
+    UploadSettings settings = quick();
+    settings.timeouts.first_answer = settings.timeouts.answer = Milliseconds(10 * FINISH_MS);
+    return settings;
+}
+
 }  // namespace
 
 class TestUploadOverPty : public QObject
@@ -63,6 +71,73 @@ private slots:
         // Every chunk after the first went twice.
         const auto packets = board.inspect([](const FakeSmpServer& s) { return s.write_packets(); });
         QVERIFY(packets.size() > 2 * size_t(image.size() / 512));
+    }
+
+    // The board answers every request it was given, also once the upload that sent it timed out
+    // or was abandoned and closed the port: the answer waits there for the next upload to open
+    // it, or reaches the port only once the next upload has opened it, under another number
+    // than the next upload's requests or under the number of its first.
+    void an_upload_after_one_given_up_is_not_misled_by_the_answer_left_over_data()
+    {
+        QTest::addColumn<SmpFault>("held");     // the answer held back: to a write or to the query
+        QTest::addColumn<bool>("abandoned");    // false: the request timed out
+        QTest::addColumn<bool>("after_open");   // the answer comes once the next upload opened the port
+        QTest::addColumn<bool>("same_number");  // the next upload numbers from the answer's number
+        const SmpFault write = SmpFault::Held;
+        QTest::newRow("timed out, answered before the next open") << write << false << false << false;
+        QTest::newRow("timed out, answered after the next open") << write << false << true << false;
+        QTest::newRow("abandoned, answered before the next open") << write << true << false << false;
+        QTest::newRow("abandoned, answered after the next open") << write << true << true << false;
+        QTest::newRow("under the next first number, before the next open") << write << true << false << true;
+        QTest::newRow("under the next first number, after the next open") << write << true << true << true;
+        // Only an answer to the query could pass for the next upload's first answer.
+        QTest::newRow("a query's answer under the next first number, before the next open")
+            << SmpFault::HeldQuery << true << false << true;
+    }
+    void an_upload_after_one_given_up_is_not_misled_by_the_answer_left_over()
+    {
+        QFETCH(SmpFault, held);
+        QFETCH(bool, abandoned);
+        QFETCH(bool, after_open);
+        QFETCH(bool, same_number);
+        constexpr int HELD_WRITE = 27;       // about a fifth of the image
+        constexpr std::uint8_t FIRST = 250;  // the numbers wrap before the held write
+        const bool query = held == SmpFault::HeldQuery;
+        FakeSmpPort board(SmpBoardSettings{}, fault_plan(held, query ? 0 : HELD_WRITE));
+        QVERIFY2(board.is_open(), qPrintable(board.error()));
+        const QByteArray image = image_of(60000, 8);
+
+        UploadSettings first = abandoned ? patient() : quick();
+        first.first_sequence = FIRST;
+        const auto given_up = Upload::start(board.device(), image, APP_CORE_IMAGE, first);
+        if (abandoned) {
+            QVERIFY(wait_until([&] { return board.holding() || finished(*given_up); }, FINISH_MS));
+            given_up->abandon();
+        }
+        QVERIFY(wait_until([&] { return finished(*given_up); }, FINISH_MS));
+        QCOMPARE(given_up->error(),
+                 std::optional<QString>(abandoned ? strings::UPLOAD_ABANDONED : strings::UPLOAD_WRITE_TIMEOUT));
+        QVERIFY(board.holding());
+        if (!after_open) {
+            QVERIFY(board.release(FINISH_MS));
+            QVERIFY(wait_until([&] { return board.unread_by_program() > 0; }, FINISH_MS));
+        }
+
+        UploadSettings next = quick();
+        if (same_number)  // the parameters query goes first
+            next.first_sequence = std::uint8_t(query ? FIRST : FIRST + 1 + HELD_WRITE);
+        const auto retry = Upload::start(board.device(), image, APP_CORE_IMAGE, next);
+        if (after_open) {
+            QVERIFY(wait_until([&] { return retry->opened() || finished(*retry); }, FINISH_MS));
+            QVERIFY(board.release(FINISH_MS));
+        }
+        QVERIFY(wait_until([&] { return finished(*retry); }, FINISH_MS));
+        QCOMPARE(retry->error(), std::nullopt);
+        QVERIFY(retry->done());
+        QVERIFY(board.inspect([&](const FakeSmpServer& s) { return s.image(APP_CORE_IMAGE) == image; }));
+        // Every byte went once, in order.
+        QCOMPARE(board.inspect([](const FakeSmpServer& s) { return s.bytes_sent(APP_CORE_IMAGE); }),
+                 qint64(image.size()));
     }
 
     void each_fault_ends_in_its_sentence_data() { add_fault_rows(3000); }

@@ -159,6 +159,7 @@ public:
     QByteArray app = image_of(300 * 1024 + 7, 11);
     QByteArray net = image_of(200 * 1024 + 3, 12);
     std::vector<Skip> skips;
+    dfu::UploadSettings upload_settings = quick_uploads();
     QStringList log;
     std::set<dfu::UpdateState> states;  // every state a redraw saw
     std::vector<std::shared_ptr<dfu::Upload>> uploads;
@@ -194,7 +195,7 @@ private:
         options.present_ports = [this] { return supervisor->present_ports(); };
         options.clock = [this] { return now(); };
         options.upload_factory = [this](const QString& device, const QByteArray& bytes, int number) {
-            uploads.push_back(dfu::Upload::start(device, bytes, number, quick_uploads()));
+            uploads.push_back(dfu::Upload::start(device, bytes, number, upload_settings));
             return uploads.back();
         };
         return options;

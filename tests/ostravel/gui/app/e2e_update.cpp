@@ -6,9 +6,11 @@
 //
 // Proved here: the update runs to the new version and the panel ends with its outcome; a board
 // plugged in while the first board goes into DFU mode is probed only once its DFU-mode port has
-// been found; closing in the middle of an upload asks its question and the program then exits
-// within the shut-down deadline; the DFU-mode ports never carry AT traffic. Screenshots of the
-// window mid-update, after it and of the closing question go to the build folder.
+// been found; an update that failed on a write answered too late runs to the new version when
+// pressed again on the board it left in DFU mode; closing in the middle of an upload asks its
+// question and the program then exits within the shut-down deadline; the DFU-mode ports never
+// carry AT traffic. Screenshots of the window mid-update, after it and of the closing question
+// go to the build folder.
 
 #include "ostravel/dfu/flow.h"
 #include "ostravel/gui/app/startup.h"
@@ -113,20 +115,31 @@ private slots:
         const std::shared_ptr<dfu::UpdateFlow> flow = window->running_updates().front();
 
         // Plugged in while the first board goes into DFU mode: not probed until its port is found.
+        // Both are plugged in now, before any DFU-mode port goes, so that none of their ports
+        // takes a pseudo-terminal number a DFU-mode port gave up: the record would show that
+        // port's AT traffic under the DFU-mode port's path.
         DfuBoardPlan slow;
         slow.fault.fault = SmpFault::Slow;
         slow.fault.delay_ms = 100;
         _second = std::make_unique<UpdatableBoard>(_ports, slow);
         QVERIFY2(_second->board.is_open(), qPrintable(_second->board.error()));
         _run.dfu_devices << _second->board.dfu_device();
+        DfuBoardPlan late;
+        late.fault.fault = SmpFault::Held;
+        late.fault.from_write = 40;
+        _third = std::make_unique<UpdatableBoard>(_ports, late);
+        QVERIFY2(_third->board.is_open(), qPrintable(_third->board.error()));
+        _run.dfu_devices << _third->board.dfu_device();
         QDeadlineTimer deadline(30000);
         while (!flow->dfu_device()) {
-            QVERIFY2(_second->board.normal().commands().isEmpty(), "probed while the DFU-mode port was awaited");
+            QVERIFY2(_second->board.normal().commands().isEmpty() && _third->board.normal().commands().isEmpty(),
+                     "probed while the DFU-mode port was awaited");
             QVERIFY2(!deadline.hasExpired(), qPrintable(flow->progress().value_or("ended")));
             QTest::qWait(5);
         }
         QCOMPARE(*flow->dfu_device(), _first->board.dfu_device());
         QTRY_VERIFY_WITH_TIMEOUT(!_second->board.normal().commands().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!_third->board.normal().commands().isEmpty(), 10000);
 
         const QRegularExpression app_core(QStringLiteral("writing the application core — [1-9][0-9]?%"));
         QTRY_VERIFY_WITH_TIMEOUT(window->panel(key)->operation_text().contains(app_core) || !flow->busy(), 60000);
@@ -146,6 +159,54 @@ private slots:
         QCOMPARE(_first->board.image(dfu::APP_CORE_IMAGE), _app);
         QCOMPARE(_first->board.image(dfu::NET_CORE_IMAGE), _net);
         save_screenshot(whole_screen(*window), QStringLiteral("e2e-update-done.png"));
+    }
+
+    // An update that fails on a write the board answers too late leaves the board in DFU mode;
+    // the user presses Update… on it again once the board has sent that answer to the port the
+    // failed update closed, and the update runs to the new version.
+    void an_update_failed_on_a_late_write_succeeds_from_dfu_mode_on_the_next_try()
+    {
+        const QString key = _third->board.serial();
+        QTRY_VERIFY_WITH_TIMEOUT(ready(key), 15000);
+        QTest::mouseClick(window->sidebar()->entry(key), Qt::LeftButton);
+        QCOMPARE(window->selected_board(), std::optional<QString>(key));
+        // Presses Update… and answers its question; gives the questions asked.
+        const auto update = [&] {
+            DialogAnswers answers({[](QWidget* dialog) { press(dialog, QMessageBox::Yes); }});
+            QTest::mouseClick(window->update_button(key), Qt::LeftButton);
+            return answers.answered();
+        };
+
+        QCOMPARE(update(), 1);
+        QCOMPARE(window->running_updates().size(), size_t(1));
+        std::shared_ptr<dfu::UpdateFlow> flow = window->running_updates().front();
+        QTRY_VERIFY_WITH_TIMEOUT(window->running_updates().empty(), 60000);
+        const OutcomePtr failed = window->devices().get(key)->runner->outcome();
+        QCOMPARE(failed->message, QStringLiteral("writing the application core did not complete: ")
+                                      + strings::UPLOAD_WRITE_TIMEOUT);
+        // It says to run the update again from "Update a board in DFU mode".
+        QVERIFY(failed->display().contains(
+            strings::fill(strings::UPDATE_RETRY_RECOVERY, {{"pushbutton", dfu::PUSHBUTTON_RECOVERY}})));
+        QTRY_COMPARE_WITH_TIMEOUT(window->panel(key)->operation_text(), failed->display(), 15000);
+        QVERIFY(_third->board.release(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(_third->board.unread_on_dfu_port() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->devices().get(key)->record->state == BoardState::InDfuMode
+                                     && window->update_button(key) && window->update_button(key)->isEnabled(),
+                                 15000);
+
+        QCOMPARE(update(), 1);
+        QCOMPARE(window->running_updates().size(), size_t(1));
+        flow = window->running_updates().front();
+        QTRY_VERIFY_WITH_TIMEOUT(flow->state() == dfu::UpdateState::Flashing || !flow->busy(), 60000);
+        _run.skipped += dfu::FLASH_WAIT_SECONDS;
+        QTRY_VERIFY_WITH_TIMEOUT(window->running_updates().empty(), 60000);
+        QVERIFY2(flow->report()->ok, qPrintable(flow->report()->display()));
+        const OutcomePtr outcome = window->devices().get(key)->runner->outcome();
+        QCOMPARE(outcome->message, QStringLiteral("The board is back and reports firmware 1.4.0"));
+        QTRY_VERIFY_WITH_TIMEOUT(ready(key), 15000);
+        QCOMPARE(window->panel(key)->operation_text(), outcome->display());
+        QCOMPARE(_third->board.image(dfu::APP_CORE_IMAGE), _app);
+        QCOMPARE(_third->board.image(dfu::NET_CORE_IMAGE), _net);
     }
 
     void closing_mid_upload_asks_first()
@@ -197,6 +258,7 @@ private:
     Run& _run;
     std::unique_ptr<UpdatableBoard> _first;
     std::unique_ptr<UpdatableBoard> _second;
+    std::unique_ptr<UpdatableBoard> _third;
 };
 
 int main(int argc, char** argv)
@@ -231,7 +293,7 @@ int main(int argc, char** argv)
     for (const QString& device : run.dfu_devices) {
         dfu_traffic += int(lines.filter(device + QStringLiteral(" >")).size() + lines.filter(device + QStringLiteral(" <")).size());
     }
-    program.expect(run.dfu_devices.size() == 2 && dfu_traffic == 0,
+    program.expect(run.dfu_devices.size() == 3 && dfu_traffic == 0,
                    QStringLiteral("no AT traffic on the DFU-mode ports %1: %2 lines").arg(run.dfu_devices.join(", ")).arg(dfu_traffic));
     return program.finish();
 }
