@@ -33,11 +33,6 @@ bool tagged_for_another(const QByteArray& own, const QByteArray& line)
 
 }  // namespace
 
-bool belongs_to_another_command(const QString& command, const QByteArray& line)
-{
-    return tagged_for_another(own_name(command), line);
-}
-
 bool holds_another_commands_line(const QString& command, const std::vector<QByteArray>& lines)
 {
     const QByteArray own = own_name(command);

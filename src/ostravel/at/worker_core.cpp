@@ -138,7 +138,7 @@ void WorkerCore::execute(QueuedCommand& cmd, bool counted)
     bool written = false;
     ReadResult result;
     try {
-        if (answer_owed) {
+        if (answers_owed > 0) {
             settle_late_answer();
             // A close ended the wait: the command is not sent to a board still busy.
             if (closing) {
@@ -161,9 +161,10 @@ void WorkerCore::execute(QueuedCommand& cmd, bool counted)
             return;
         }
         // A new connection may meet answers that a program before this one left owed.
-        read_answer(cmd, result, answer_owed || &cmd == connect_cmd.get());
+        read_answer(cmd, result, answers_owed > 0 || &cmd == connect_cmd.get());
+        // A board answers in order: whatever was owed came before this answer or never will.
         if (result.final)
-            answer_owed = false;
+            answers_owed = 0;
         for (const QByteArray& line : result.lines)
             record("rx", received_text(line), cmd.poll);
         record_unframed(result.unframed);
@@ -203,7 +204,7 @@ void WorkerCore::time_out(QueuedCommand& cmd, bool heard_anything)
         cmd.future.fail(CommandError::cancelled());
         return;
     }
-    answer_owed = true;
+    ++answers_owed;
     owed_until = monotonic_now() + cmd.timeout;
     if (heard_anything) {
         set_silence(std::nullopt);

@@ -61,9 +61,9 @@ struct WorkerCore
 
     Transcript transcript{TRANSCRIPT_MAX};
     bool echo_reset = false;  // the worker's thread only
-    // A command timed out and its answer has not been seen since, and until when (monotonic
-    // seconds) the next command waits for it; the worker's thread only.
-    bool answer_owed = false;
+    // How many commands timed out whose answers have not been seen since, and until when
+    // (monotonic seconds) the next command waits for them; the worker's thread only.
+    int answers_owed = 0;
     double owed_until = 0;
     LateSecret late_secret;   // the worker's thread only
 

@@ -23,10 +23,10 @@ double seconds_now()
 
 }  // namespace
 
-// Before the next command while an answer is owed: reads until the owed answer's final line has
-// come (until `owed_until` at most), then until the line has been quiet for LATE_ANSWER_QUIET (at
-// most LATE_ANSWER_SETTLE_MAX after that final line, so a babbling port cannot hold the command
-// back), and records what came as discarded input. Once the final line has come the answer is
+// Before the next command while answers are owed: reads until the final line of each has come
+// (until `owed_until` at most), then until the line has been quiet for LATE_ANSWER_QUIET (at most
+// LATE_ANSWER_SETTLE_MAX after the last of those final lines, so a babbling port cannot hold the
+// command back), and records what came as discarded input. An answer whose final line has come is
 // no longer owed. A close ends the wait at once.
 void WorkerCore::settle_late_answer()
 {
@@ -35,12 +35,19 @@ void WorkerCore::settle_late_answer()
     LineFramer framer;
     std::optional<double> final_at;
     double last_heard = seconds_now();
+    // Final lines beyond those owed are discarded like the rest and change nothing.
+    const auto heard_final = [&] {
+        if (answers_owed > 0 && --answers_owed == 0)
+            final_at = last_heard;
+    };
     try {
         while (!closing) {
             const double now = seconds_now();
-            if (!final_at && now >= owed_until)
+            if (answers_owed > 0 && now >= owed_until)
                 break;
-            if (final_at && (now - last_heard >= LATE_ANSWER_QUIET || now - *final_at >= LATE_ANSWER_SETTLE_MAX))
+            const bool settled = answers_owed == 0
+                && (now - last_heard >= LATE_ANSWER_QUIET || now - *final_at >= LATE_ANSWER_SETTLE_MAX);
+            if (settled)
                 break;
             const QByteArray chunk = port->read(READ_CHUNK);
             if (chunk.isEmpty())
@@ -51,16 +58,16 @@ void WorkerCore::settle_late_answer()
             unrecorded += std::max<qint64>(0, chunk.size() - room);
             framer.append(chunk);
             while (const std::optional<QByteArray> line = framer.next_line()) {
-                if (!final_at && is_final(*line))
-                    final_at = last_heard;
+                if (is_final(*line))
+                    heard_final();
             }
         }
     } catch (const SerialError&) {
         record_drop(kept, unrecorded);
         throw;
     }
-    if (final_at || is_final(strip(framer.take_rest())))
-        answer_owed = false;
+    if (is_final(strip(framer.take_rest())))
+        heard_final();
     record_drop(kept, unrecorded);
 }
 

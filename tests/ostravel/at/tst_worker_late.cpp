@@ -136,6 +136,28 @@ private slots:
         QCOMPARE(std::count_if(records.begin(), records.end(), dropped_answer), 1);
     }
 
+    // Two commands in a row gave up before either answer came (the second had waited as long as
+    // it may for the first): the third waits for both answers.
+    void two_answers_owed_are_both_waited_for()
+    {
+        BoardRig rig;
+        FakeBoard& board = rig.board();
+        const QByteArray rename = "AT+BTDEVNAME=\"Desk\"";
+        // Asked at 0, given up at 0.5; the rename, sent at 1.0, given up at 2.0.
+        board.once("AT+BTDEVNAME?", Reply::ok({"+BTDEVNAME: \"Old\""}).late(2200));
+        board.once(rename, Reply::ok().late(600));
+        board.once("AT+BTDEVNAME?", Reply::ok({"+BTDEVNAME: \"Desk\""}));
+        auto worker = rig.connected(board);
+        const CommandFuture first = worker->submit("AT+BTDEVNAME?", 0.5);
+        const CommandFuture second = worker->submit(rename, 1.0);
+        QVERIFY(settles(second));
+        QCOMPARE(error_kind(first), int(Kind::CommandTimeout));
+        QCOMPARE(error_kind(second), int(Kind::CommandTimeout));
+        const CommandFuture third = worker->submit("AT+BTDEVNAME?", 2.0);
+        QVERIFY(settles(third));
+        QCOMPARE(response_text(third), QString("+BTDEVNAME: \"Desk\" / OK"));
+    }
+
     // Nothing comes back at all: each command waits for the one before it, and still counts as
     // unanswered, so a silent board's run grows as before.
     void a_held_command_that_gets_nothing_still_counts_as_unanswered()
