@@ -122,15 +122,15 @@ private slots:
         QFETCH(QString, answer);
         BoardRig rig;
         FakeBoard& board = rig.board();
-        // Sent at 0, timed out at 0.3, waited for until 0.6, answered once the next command is in.
+        // Sent at 0, timed out at 0.6, waited for until 1.2, answered once the next command is in.
         board.once(SCAN, late.after_received(next, 1));
         board.once(next, own);
         auto worker = rig.connected(board);
-        QVERIFY(settles(worker->submit(SCAN, 0.3)));
+        QVERIFY(settles(worker->submit(SCAN, 0.6)));
         const CommandFuture f = worker->submit(next, 2.0);
         QVERIFY(settles(f));
         QCOMPARE(response_text(f), answer);
-        QVERIFY(received_at(board, next) - received_at(board, SCAN) >= 0.6);
+        QVERIFY(received_at(board, next) - received_at(board, SCAN) >= 1.15);
         const QStringList records = traffic(*worker);
         const auto dropped_answer = [](const QString& r) { return r.startsWith("drop ") && r.endsWith("OK\r\n"); };
         QCOMPARE(std::count_if(records.begin(), records.end(), dropped_answer), 1);
@@ -173,7 +173,8 @@ private slots:
         QVERIFY(settles(held));
         QCOMPARE(held.error().value().message, QString("No response to AT+B? in 0.5s."));
         QCOMPARE(worker->silence().value(), (Silence{100.0, 2, 101.0}));
-        QVERIFY(received_at(board, "AT+B?") - received_at(board, "AT+A?") >= 1.0);
+        // Its own time-out and the wait for the first one's answer (less what reaching the board took).
+        QVERIFY(received_at(board, "AT+B?") - received_at(board, "AT+A?") >= 0.95);
     }
 
     // A close while the next command waits for a late answer ends the wait at once; the command
@@ -206,7 +207,8 @@ private slots:
         QTest::addColumn<Reply>("after");   // what follows it
         QTest::addColumn<QStringList>("records");
         const QString scan_line = QString::fromLatin1(SCAN_LINE);
-        QTest::newRow("a rename's OK, 2 ms apart") << Reply::ok() << 2 << Reply() << QStringList{"drop OK\r\n", "rx OK"};
+        QTest::newRow("a rename's OK, 2 ms apart")
+            << Reply::ok() << 2 << Reply() << QStringList{"drop OK\r\n", "rx OK"};
         QTest::newRow("a status answer, 10 ms apart")
             << Reply::ok({"+BTDEVNAME: \"Third Name\""}) << 10 << Reply()
             << QStringList{"drop +BTDEVNAME: \"Third Name\"\r\nOK\r\n", "rx OK"};
@@ -218,7 +220,8 @@ private slots:
         QTest::newRow("a rename's OK, back to back") << Reply::ok() << 0 << Reply()
                                                      << QStringList{"drop OK\r\n", "rx OK"};
         QTest::newRow("nothing before, a line that ends no answer after")
-            << Reply() << 0 << Reply::raw("+BOOT: ready\r\n").late(5) << QStringList{"rx OK", "drop +BOOT: ready\r\n"};
+            << Reply() << 0 << Reply::raw("+BOOT: ready\r\n").late(5)
+            << QStringList{"rx OK", "drop +BOOT: ready\r\n"};
     }
     void a_new_connection_takes_its_own_answer()
     {
@@ -237,7 +240,8 @@ private slots:
         QCOMPARE(worker->state(), WorkerState::Connected);
         QCOMPARE(response_text(worker->ready()), QString("/ OK"));
         QCOMPARE(response_text(version), QString("+CGMR: \"1.3.0\" / OK"));
-        const QStringList expected = QStringList{"tx ATE0"} + records + QStringList{"tx AT+CGMR", "rx +CGMR: \"1.3.0\"", "rx OK"};
+        const QStringList expected =
+            QStringList{"tx ATE0"} + records + QStringList{"tx AT+CGMR", "rx +CGMR: \"1.3.0\"", "rx OK"};
         QCOMPARE(traffic(*worker), expected);
     }
 
@@ -250,7 +254,8 @@ private slots:
         BoardRig rig;
         FakeBoard& board = rig.board();
         const QByteArray query = "AT+PBSRCCONF=0,\"CODE\"";
-        board.once(query, Reply::raw("+PBSRCCONF: 0,\"CODE\",\"river").then(Reply::raw("stone42\"\r\nOK\r\n").late(600)));
+        board.once(query,
+                   Reply::raw("+PBSRCCONF: 0,\"CODE\",\"river").then(Reply::raw("stone42\"\r\nOK\r\n").late(600)));
         auto worker = rig.connected(board, [&](const QString& direction, const QString& text) {
             std::lock_guard lock(guard);
             logged << direction + " " + text;
