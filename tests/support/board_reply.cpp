@@ -73,6 +73,13 @@ Reply Reply::late(int ms) const
     return reply;
 }
 
+Reply Reply::after_received(const QByteArray& command, int count) const
+{
+    Reply reply = *this;
+    reply.actions.insert(reply.actions.begin(), {BoardAction::Kind::Await, command, count});
+    return reply;
+}
+
 Reply Reply::then(const Reply& next) const
 {
     Reply reply = *this;

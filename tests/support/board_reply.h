@@ -17,6 +17,8 @@ struct BoardAction
         WriteAlone,  // write the bytes, then wait (briefly) until the program has read them
         Pause,       // do nothing for `ms` milliseconds; later commands wait their turn
         HangUp,      // close the board's side: the program's port fails, as when unplugged
+        Await,       // do nothing until the board has received the command `bytes` `ms` times in
+                     // all; later commands wait their turn
     };
     Kind kind = Kind::Write;
     QByteArray bytes;
@@ -47,6 +49,9 @@ public:
 
     // This reply after a pause of `ms` milliseconds.
     Reply late(int ms) const;
+    // This reply once the board has received `command` `count` times in all (counting those
+    // before): a board still busy until the program after the one that asked opens it.
+    Reply after_received(const QByteArray& command, int count) const;
     // This reply, then `next`.
     Reply then(const Reply& next) const;
     // This reply, read by the program, then a hang-up (bytes still in flight when a terminal

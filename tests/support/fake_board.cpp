@@ -147,6 +147,13 @@ int FakeBoard::State::next_actions(std::vector<BoardAction>& ready)
     std::lock_guard lock(guard);
     while (!actions.empty()) {
         const BoardAction& head = actions.front();
+        if (head.kind == BoardAction::Kind::Await) {
+            // The command that ends the wait wakes the board when it arrives.
+            if (commands.count(head.bytes) < head.ms)
+                return -1;
+            actions.pop_front();
+            continue;
+        }
         if (head.kind != BoardAction::Kind::Pause) {
             ready.push_back(head);
             actions.pop_front();
@@ -187,6 +194,7 @@ void FakeBoard::State::perform(const BoardAction& action)
         changed.notify_all();
         break;
     case BoardAction::Kind::Pause:
+    case BoardAction::Kind::Await:
         break;
     }
 }

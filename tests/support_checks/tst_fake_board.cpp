@@ -105,6 +105,18 @@ private slots:
         QVERIFY(received.front().when > 0);
     }
 
+    // A reply held until a later command arrives comes then, before that command's own answer.
+    void reply_held_until_a_command_arrives()
+    {
+        FakeBoard board;
+        board.set_echo(false);
+        board.on("AT+BUSY", Reply::ok({"+BUSY: done"}).after_received("AT+GO", 1));
+        board.on("AT+GO", Reply::ok({"+GO: 1"}));
+        Client client(board);
+        QCOMPARE(client.ask("AT+BUSY", "\n", 200), QByteArray());
+        QCOMPARE(client.ask("AT+GO", "+GO: 1\r\nOK\r\n"), QByteArray("+BUSY: done\r\nOK\r\n+GO: 1\r\nOK\r\n"));
+    }
+
     void mute_board_records_but_never_answers()
     {
         FakeBoard board;

@@ -41,10 +41,13 @@ inline constexpr double ECHO_RESTORE_TIMEOUT = 0.5;
 inline constexpr std::array<const char*, 3> ECHO_RESETTING{"AT+REBOOT", "AT+CONFDEF", "AT+DFU"};
 // From this many unanswered commands on, closing sends no "ATE1".
 inline constexpr int ECHO_RESTORE_SILENCE = 2;
-// A command that timed out may still be answered. Before the next command the worker waits for
-// the line to be quiet this long (and no longer than the most below) and discards what came;
-// the next command's first final line is taken as the late answer when more follows it within
-// the same quiet time.
+// A command that timed out may still be answered. The next command is not written until that
+// late answer's final line has come (waiting at most as long again as the late command's own
+// time-out, and never past a close) and the line has then been quiet this long (at most the most
+// below after that final line); what came is kept as discarded input. While an answer may still
+// be owed (that wait ran out, or the connection is new and an earlier program may have left one
+// behind), a command's answer is taken for an earlier command's when more follows it within the
+// quiet time, or when it holds a line tagged for another command (see answer_tags.h).
 inline constexpr double LATE_ANSWER_QUIET = 0.25;
 inline constexpr double LATE_ANSWER_SETTLE_MAX = 0.75;
 

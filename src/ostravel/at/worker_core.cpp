@@ -138,8 +138,14 @@ void WorkerCore::execute(QueuedCommand& cmd, bool counted)
     bool written = false;
     ReadResult result;
     try {
-        if (answer_owed)
+        if (answers_owed > 0) {
             settle_late_answer();
+            // A close ended the wait: the command is not sent to a board still busy.
+            if (closing) {
+                cmd.future.fail(CommandError::cancelled());
+                return;
+            }
+        }
         drain(std::nullopt);
         if (const std::optional<QString> refusal = unsendable(cmd.text)) {
             cmd.future.fail(CommandError::encoding(*refusal));
@@ -154,13 +160,11 @@ void WorkerCore::execute(QueuedCommand& cmd, bool counted)
             cmd.future.resolve(std::nullopt);
             return;
         }
-        const auto stop = [this] { return closing.load(); };
-        const double sent_at = monotonic_now();
-        read_response(*port, result, cmd.timeout, stop);
-        if (result.final && answer_owed) {
-            answer_owed = false;
-            take_own_answer(result, cmd.timeout - (monotonic_now() - sent_at));
-        }
+        // A new connection may meet answers that a program before this one left owed.
+        read_answer(cmd, result, answers_owed > 0 || &cmd == connect_cmd.get());
+        // A board answers in order: whatever was owed came before this answer or never will.
+        if (result.final)
+            answers_owed = 0;
         for (const QByteArray& line : result.lines)
             record("rx", received_text(line), cmd.poll);
         record_unframed(result.unframed);
@@ -200,7 +204,8 @@ void WorkerCore::time_out(QueuedCommand& cmd, bool heard_anything)
         cmd.future.fail(CommandError::cancelled());
         return;
     }
-    answer_owed = true;
+    ++answers_owed;
+    owed_until = monotonic_now() + cmd.timeout;
     if (heard_anything) {
         set_silence(std::nullopt);
     } else {

@@ -61,8 +61,10 @@ struct WorkerCore
 
     Transcript transcript{TRANSCRIPT_MAX};
     bool echo_reset = false;  // the worker's thread only
-    // A command timed out and its answer has not been seen since; the worker's thread only.
-    bool answer_owed = false;
+    // How many commands timed out whose answers have not been seen since, and until when
+    // (monotonic seconds) the next command waits for them; the worker's thread only.
+    int answers_owed = 0;
+    double owed_until = 0;
     LateSecret late_secret;   // the worker's thread only
 
     // The thread body: drain, connect, serve until stopped or the port fails, then finish.
@@ -79,7 +81,9 @@ private:
     void drain(std::optional<double> deadline);
     // In worker_settle.cpp: keeping a late answer from settling the next command.
     void settle_late_answer();
-    void take_own_answer(struct ReadResult& result, double timeout);
+    void read_answer(const QueuedCommand& cmd, struct ReadResult& result, bool in_doubt);
+    bool answer_follows(struct ReadResult& result, struct ReadResult& next, double deadline);
+    void record_dropped_lines(const std::vector<QByteArray>& lines);
     void restore_echo();
     void record(const QString& direction, const QString& text, bool poll);
     void record_unframed(const QByteArray& bytes);

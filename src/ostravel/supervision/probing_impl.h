@@ -1,7 +1,8 @@
 #pragma once
 // Probing and adoption: which listed ports are probed on a tick and in which order, how a probe
-// opens, how its answer to "AT+CGMR" is judged, and how a port that stays silent or answers
-// wrongly is left alone for a while or until it is unplugged. Included by supervisor_impl.h.
+// opens, how its answer to "AT+CGMR" is judged, and how a port that stays silent, answers a bare
+// "OK" or answers wrongly is left alone for a while or until it is unplugged. Included by
+// supervisor_impl.h.
 
 #include "ostravel/supervision/supervisor.h"
 
@@ -163,11 +164,31 @@ void BasicSupervisor<W>::conclude(const ProbePtr& probe)
         return;
     }
     const std::optional<at::Response> answer = probe->cgmr.value();
+    if (answer && answer->ok() && answer->lines.isEmpty() && ask_again_after_bare_ok(probe))
+        return;
     if (!answer || !answer->ok() || answer->lines.isEmpty()) {
         fail_probe(probe, false);
         return;
     }
     adopt(probe, *answer);
+}
+
+template <class W>
+bool BasicSupervisor<W>::ask_again_after_bare_ok(const ProbePtr& probe)
+{
+    // A board left busy by a program that ended mid-command answers that command before this
+    // connection's, and the answers can come apart far enough for the query to take an "OK"
+    // that was not its own. Probed again later, the board has finished and answers for itself.
+    const int* counted = _bare_oks.find(probe->device);
+    const int asked = (counted ? *counted : 0) + 1;
+    if (asked > BARE_OK_RETRIES)
+        return false;
+    _bare_oks.set(probe->device, asked);
+    _log.event(QStringLiteral("  ") + probe->device
+               + QStringLiteral(" answered AT+CGMR with a bare OK, perhaps an earlier command's; probing again (")
+               + QString::number(asked) + QStringLiteral(" of ") + QString::number(BARE_OK_RETRIES) + u')');
+    reject(probe, QStringLiteral("bare OK"), _hooks.clock() + SILENT_RETRY_BACKOFF[asked - 1]);
+    return true;
 }
 
 template <class W>
@@ -190,6 +211,7 @@ void BasicSupervisor<W>::adopt(const ProbePtr& probe, const at::Response& answer
     board->worker = probe->worker;
     _silences.remove(probe->device);
     _asked_again.remove(probe->device);
+    _bare_oks.remove(probe->device);
     _log.event(QStringLiteral("  CONNECTED ") + probe->key + QStringLiteral(" on ") + probe->device
                + QStringLiteral(" (fw ") + firmware.firmware + u')');
     _probes.remove(probe->device);
@@ -209,7 +231,6 @@ void BasicSupervisor<W>::let_go(const ProbePtr& probe)
 template <class W>
 void BasicSupervisor<W>::fail_probe(const ProbePtr& probe, bool silent)
 {
-    let_go(probe);
     const QString& device = probe->device;
     Retry retry;
     if (silent) {
@@ -223,13 +244,20 @@ void BasicSupervisor<W>::fail_probe(const ProbePtr& probe, bool silent)
     } else {
         _silences.remove(device);
     }
+    reject(probe, silent ? QStringLiteral("silent") : QStringLiteral("answered, not a board"), retry);
+}
+
+template <class W>
+void BasicSupervisor<W>::reject(const ProbePtr& probe, const QString& reason, Retry retry)
+{
+    let_go(probe);
+    const QString& device = probe->device;
     const int* counted = _silences.find(device);
-    _log.event(QStringLiteral("  reject ") + device + QStringLiteral(": ")
-               + (silent ? QStringLiteral("silent") : QStringLiteral("answered, not a board"))
-               + QStringLiteral("; silences=") + QString::number(counted ? *counted : 0)
-               + QStringLiteral(" retry_at=") + retry_text(retry));
+    _log.event(QStringLiteral("  reject ") + device + QStringLiteral(": ") + reason + QStringLiteral("; silences=")
+               + QString::number(counted ? *counted : 0) + QStringLiteral(" retry_at=") + retry_text(retry));
     _rejected.set(device, retry);
-    drop_probe_record(probe, silent);
+    // A rejection with a retry time leaves the board waiting for it, as after a silent probe.
+    drop_probe_record(probe, retry.has_value());
     _probes.remove(device);
 }
 

@@ -25,6 +25,11 @@ inline constexpr double IDENTIFY_TIMEOUT = 3.0;
 inline constexpr std::array<double, 4> SILENT_RETRY_BACKOFF{3.0, 6.0, 15.0, 30.0};
 // Silent probes of an UNKNOWN_PORT port that still earn a retry.
 inline constexpr int UNKNOWN_SILENT_RETRIES = 1;
+// Probes of a port, since it was listed or last adopted, whose "AT+CGMR" got a bare "OK" and
+// that are still probed again as if silent: that "OK" may have answered a command that an
+// earlier connection left owed rather than this query.
+inline constexpr int BARE_OK_RETRIES = 2;
+static_assert(BARE_OK_RETRIES <= int(SILENT_RETRY_BACKOFF.size()), "each retry after a bare OK has its wait");
 // A connected board is retired as silent when its worker's current run of unanswered commands
 // holds at least this many commands and began at least this long before the tick.
 inline constexpr int SILENCE_RETIRE_MIN_UNANSWERED = 3;

@@ -11,7 +11,8 @@
 //   - winds down the workers of retired boards;
 //   - matches DFU-mode ports to records by serial number and probes new ports in rank order.
 // Silent ports are probed again after 3, 6, 15, then every 30 s (an UNKNOWN_PORT port once);
-// ports that answer something else wait until they are unplugged.
+// ports that answer something else wait until they are unplugged, except that a bare "OK" to the
+// query is taken as silence twice first, as it may have answered an earlier connection's command.
 //
 // Everything runs on the GUI thread and takes no lock. The records it hands out are its own:
 // readers see its later changes and never change them.
@@ -127,6 +128,8 @@ private:
     void conclude(const ProbePtr& probe);
     void adopt(const ProbePtr& probe, const at::Response& answer);
     void fail_probe(const ProbePtr& probe, bool silent);
+    bool ask_again_after_bare_ok(const ProbePtr& probe);
+    void reject(const ProbePtr& probe, const QString& reason, Retry retry);
     void abandon(const ProbePtr& probe, const QString& why = QStringLiteral("the port vanished mid-probe"));
     void drop_probe_record(const ProbePtr& probe, bool silent = false);
     void let_go(const ProbePtr& probe);
@@ -145,6 +148,7 @@ private:
     OrderedMap<QString, Retry> _rejected;
     OrderedMap<QString, int> _silences;
     QSet<QString> _asked_again;
+    OrderedMap<QString, int> _bare_oks;  // device -> probes answered with a bare "OK"
     OrderedMap<QString, QString> _open_failures;
     QSet<QString> _quarantined;
     QSet<QString> _quarantine_asserted;

@@ -109,6 +109,7 @@ void BasicSupervisor<W>::run_tick()
     });
     _silences.retain([&](const QString& device, int) { return present.contains(device); });
     _asked_again.intersect(present);
+    _bare_oks.retain([&](const QString& device, int) { return present.contains(device); });
 
     _log.state(tick_line(present));
     for (const QString& line : lifted)

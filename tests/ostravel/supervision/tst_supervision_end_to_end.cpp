@@ -283,6 +283,72 @@ private slots:
         QCOMPARE(traffic.count(QRegularExpression("\\bOK\\b")), sent);
     }
 
+    // A program ends while the board is busy with its command: killed (nothing more reaches the
+    // board) or closed (its "ATE1" waits behind that command), perhaps after the command gave up.
+    // The next program opens the port at once; the board answers the earlier command first and
+    // "ATE0" `gap_ms` later. The board is adopted on that probe.
+    void a_board_left_busy_by_an_ended_program_is_adopted_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<double>("timeout");
+        QTest::addColumn<test::Reply>("answer");
+        QTest::addColumn<bool>("killed");
+        QTest::addColumn<int>("gap_ms");
+        QTest::addColumn<QString>("dropped");  // how the earlier answer shows in the record
+        const QByteArray scan_line = "+PBSNKSCAN: \"Hall B\",0B0B0B,0,C0:11:22:33:44:55,1,0";
+        const QString scan_dropped = "~ +PBSNKSCAN: \"Hall B\"";
+        const QString ok_dropped = "~ OK\\x0d\\x0a";
+        QTest::newRow("killed during a scan") << "AT+PBSNKSCAN=5" << 7.0 << test::Reply::ok({scan_line}) << true << 5
+                                              << scan_dropped;
+        QTest::newRow("closed during a scan") << "AT+PBSNKSCAN=5" << 7.0 << test::Reply::ok({scan_line}) << false << 5
+                                              << scan_dropped;
+        QTest::newRow("killed after a rename gave up, 2 ms apart")
+            << "AT+BTDEVNAME=\"Third Name\"" << 0.3 << test::Reply::ok() << true << 2 << ok_dropped;
+        QTest::newRow("closed after a save gave up, 10 ms apart")
+            << "AT+CONFSAVE" << 0.3 << test::Reply::ok() << false << 10 << ok_dropped;
+        QTest::newRow("killed after a status query gave up, 10 ms apart")
+            << "AT+BTDEVNAME?" << 0.3 << test::Reply::ok({"+BTDEVNAME: \"Third Name\""}) << true << 10
+            << "~ +BTDEVNAME: \"Third Name\"";
+    }
+    void a_board_left_busy_by_an_ended_program_is_adopted()
+    {
+        QFETCH(QString, command);
+        QFETCH(double, timeout);
+        QFETCH(test::Reply, answer);
+        QFETCH(bool, killed);
+        QFETCH(int, gap_ms);
+        QFETCH(QString, dropped);
+        QTemporaryDir folder;
+        const auto record = std::make_shared<SessionLog>(folder.filePath("session.log"));
+        EndToEnd run(false, false, record);
+        test::FakeBoard& board = run.boards.board();
+        const QString device = board.device();
+
+        // The earlier program, busy with its command until the next program's "ATE0" arrives.
+        const auto earlier = run.boards.connected(board);
+        board.once(command.toLatin1(), answer.after_received("ATE0", 2));
+        board.once("ATE1", test::Reply::ok().late(gap_ms));
+        board.once("ATE0", test::Reply::ok().late(gap_ms));
+        const at::CommandFuture asked = earlier->submit(command, timeout);
+        QVERIFY(board.wait_for_command(command.toLatin1(), 2000));
+        if (timeout < 1.0)
+            QVERIFY(test::wait_until([&] { return asked.done(); }, 2000));
+        board.set_mute(killed);  // a killed program's port takes nothing more
+        QVERIFY(earlier->close(2.0));
+        board.set_mute(false);
+        QCOMPARE(board.echo(), !killed);  // turned back on by the closing program's "ATE1"
+
+        QVERIFY(run.list.list({&board}));
+        QVERIFY2(run.tick_until([&] { return run.connected(board); }, 8000), qPrintable(run.lines.join('\n')));
+        QCOMPARE(run.record(*board.port_info().serial)->firmware, std::optional<QString>("1.3.0"));
+        QVERIFY(run.lines.filter("answered, not a board").isEmpty());
+        run.supervisor->close();
+        QVERIFY(run.supervisor->wait_closed(2.0));
+        record->close();
+        const QStringList traffic = testing::read_lines(record->path()).filter(device);
+        QVERIFY2(!traffic.filter(dropped).isEmpty(), qPrintable(traffic.join('\n')));
+    }
+
     void closes_within_the_deadline_while_a_board_is_silent_mid_command()
     {
         EndToEnd run;

@@ -81,8 +81,15 @@ private slots:
                                << QString("(none)");
         QTest::newRow("+CME ERROR") << "cme" << QStringList{tick_probe, done_line, not_a_board, skipped_for_good} << rejected_for_good
                                     << QString("(none)");
-        QTest::newRow("OK without lines") << "ok without lines" << QStringList{tick_probe, done_line, not_a_board, skipped_for_good}
-                                          << rejected_for_good << QString("(none)");
+        // A bare "OK" may have answered a command an earlier program left owed: asked again later.
+        QTest::newRow("OK without lines")
+            << "ok without lines"
+            << QStringList{tick_probe, done_line,
+                           "  /dev/ttyACM0 answered AT+CGMR with a bare OK, perhaps an earlier command's; probing "
+                           "again (1 of 2)",
+                           "  reject /dev/ttyACM0: bare OK; silences=0 retry_at=1003.0",
+                           "  skip /dev/ttyACM0: rejected (retry at 1003.0)"}
+            << rejected_for_now << QString("unresponsive");
         QTest::newRow("cancelled") << "cancelled"
                                    << QStringList{tick_probe, "  probe /dev/ttyACM0: worker=connecting cgmr_done=True",
                                                   not_a_board, skipped_for_good}
@@ -215,6 +222,51 @@ private slots:
             QCOMPARE(rig.workers.opens(A), i + 1);
             rig.now = failed_at + waits[i];
         }
+    }
+
+    // A bare "OK" to the query is asked about again twice, as if the port had been silent, and
+    // then taken for an answer that is not a board's; a port unplugged in between starts over.
+    void a_bare_ok_is_asked_about_again_twice_data()
+    {
+        QTest::addColumn<PortDescription>("port");
+        QTest::addColumn<bool>("unplugged_between");
+        QTest::addColumn<QString>("state");  // while waiting for the next probe
+        QTest::newRow("exact") << test::exact_port(A, "S") << false << QString("unresponsive");
+        QTest::newRow("unknown") << test::unknown_port(A, "S") << false << QString("(none)");
+        QTest::newRow("unplugged after the second") << test::exact_port(A, "S") << true << QString("unresponsive");
+    }
+    void a_bare_ok_is_asked_about_again_twice()
+    {
+        QFETCH(PortDescription, port);
+        QFETCH(bool, unplugged_between);
+        QFETCH(QString, state);
+        SupervisorRig rig;
+        rig.ports = {port};
+        const auto bare_ok = [&] {
+            rig.tick();
+            settle(*rig.workers.last(A), "ok without lines");
+            rig.take_lines();
+            rig.tick();
+            const QStringList lines = rig.take_lines();
+            return lines.filter(QRegularExpression("^  (reject|/dev/ttyACM0 answered)")).join(" | ");
+        };
+        const QString asked = "  /dev/ttyACM0 answered AT+CGMR with a bare OK, perhaps an earlier command's; probing again ";
+        QCOMPARE(bare_ok(), asked + "(1 of 2) |   reject /dev/ttyACM0: bare OK; silences=0 retry_at=1003.0");
+        QCOMPARE(rig.state("S"), state);
+        rig.now = 1003.0;
+        QCOMPARE(bare_ok(), asked + "(2 of 2) |   reject /dev/ttyACM0: bare OK; silences=0 retry_at=1009.0");
+        QCOMPARE(rig.state("S"), state);
+        rig.now = 1009.0;
+        if (unplugged_between) {
+            rig.unplug_for_a_tick();
+            QCOMPARE(bare_ok(), asked + "(1 of 2) |   reject /dev/ttyACM0: bare OK; silences=0 retry_at=1012.0");
+            return;
+        }
+        QCOMPARE(bare_ok(), QString("  reject /dev/ttyACM0: answered, not a board; silences=0 retry_at=None"));
+        QCOMPARE(rig.state("S"), QString("(none)"));
+        rig.now = 5000.0;
+        rig.tick();
+        QCOMPARE(rig.workers.opens(A), 3);
     }
 
     void vanished_port_abandons_the_probe_data()

@@ -1,0 +1,77 @@
+// Which answer lines belong to another command than the one just sent, and that the command
+// names this is judged by are those of the AT command document.
+
+#include "ostravel/at/answer_tags.h"
+#include "ostravel/product.h"
+#include "support/command_forms.h"
+
+#include <QFile>
+#include <QtTest>
+
+#include <set>
+
+using namespace ostravel;
+using namespace ostravel::at;
+
+class TestAnswerTags : public QObject
+{
+    Q_OBJECT
+private slots:
+    void lines_of_another_command_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArrayList>("lines");
+        QTest::addColumn<bool>("another");
+        const QString explore = QStringLiteral("AT+PBSNKEXPLORE=0B0B0B,\"C0:11:22:33:44:55\",1,0");
+        QTest::newRow("a scan's line in an explore's answer")
+            << explore << QByteArrayList{"+PBSNKEXPLORE: PD,40000", "+PBSNKSCAN: \"Hall B\",0B0B0B,0", "OK"} << true;
+        QTest::newRow("an explore's own lines") << explore << QByteArrayList{"+PBSNKEXPLORE: PD,40000", "OK"} << false;
+        QTest::newRow("a status line in the answer to ATE0")
+            << "ATE0" << QByteArrayList{"+BTDEVNAME: \"Third Name\"", "OK"} << true;
+        QTest::newRow("ATE0's echo and OK") << "ATE0" << QByteArrayList{"ATE0", "OK"} << false;
+        QTest::newRow("the firmware query's own tag") << "AT+CGMR" << QByteArrayList{"+CGMR: \"1.3.0\"", "OK"} << false;
+        QTest::newRow("the firmware query answered untagged")
+            << "AT+CGMR" << QByteArrayList{"1.3.0", "build: 7", "OK"} << false;
+        QTest::newRow("the firmware query answered under an unknown tag")
+            << "AT+CGMR" << QByteArrayList{"+VERSION: 1.3.0", "OK"} << false;
+        QTest::newRow("a setter's own tag") << "AT+BTDEVNAME=\"Desk\"" << QByteArrayList{"+BTDEVNAME: \"Desk\"", "OK"}
+                                            << false;
+        QTest::newRow("a read's own tag") << "AT+PBSRCSTATE=?" << QByteArrayList{"+PBSRCSTATE: (0-0)", "OK"} << false;
+        QTest::newRow("a query's own tag") << "AT+AUDDEVSET?" << QByteArrayList{"+AUDDEVSET: 1", "OK"} << false;
+        QTest::newRow("a tag a known name only begins") << explore << QByteArrayList{"+PBSNKSCANNED: 1", "OK"} << false;
+        QTest::newRow("a tag that begins a known name") << explore << QByteArrayList{"+PBSNK: 1", "OK"} << false;
+        QTest::newRow("a known name without a colon") << explore << QByteArrayList{"+PBSNKSCAN", "OK"} << false;
+        QTest::newRow("a known name in other letters") << explore << QByteArrayList{"+pbsnkscan: 1", "OK"} << false;
+        QTest::newRow("an error line") << explore << QByteArrayList{"+CME ERROR: 116"} << false;
+    }
+    void lines_of_another_command()
+    {
+        QFETCH(QString, command);
+        QFETCH(QByteArrayList, lines);
+        QFETCH(bool, another);
+        QCOMPARE(holds_another_commands_line(command, std::vector<QByteArray>(lines.begin(), lines.end())), another);
+    }
+
+    // Every command the document describes as "AT+<name>...", and no other name.
+    void the_names_are_those_of_the_document()
+    {
+        const std::optional<QString> root = product::running_environment().source_root;
+        if (!root)
+            QSKIP("an installed build has no source tree to read");
+        QFile file(*root + "/docs/at-commands.md");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        std::set<QString> documented;
+        for (const QString& form : test::documented_forms(QString::fromUtf8(file.readAll()))) {
+            const QString head = test::head_of(form);
+            if (head.startsWith("AT+"))
+                documented.insert(head.mid(3).remove(QRegularExpression("[=?]+$")));
+        }
+        std::set<QString> known;
+        for (const char* name : COMMAND_NAMES)
+            known.insert(QString::fromLatin1(name));
+        QCOMPARE(QStringList(known.begin(), known.end()), QStringList(documented.begin(), documented.end()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAnswerTags)
+#include "tst_answer_tags.moc"

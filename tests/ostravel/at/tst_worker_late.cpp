@@ -1,0 +1,277 @@
+// Answers that come after their command gave up, or that a program before this one left owed,
+// through a worker and a fake board on a pseudo-terminal: the next command is not written until
+// the late answer is in, a wait that runs out still keeps the late answer from the next command,
+// a new connection takes its own answer to "ATE0", and a passphrase in a late answer stays hidden.
+
+#include "ostravel/at/worker.h"
+#include "support/board_rig.h"
+#include "support/waiting.h"
+#include "support/worker_probe.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+using namespace ostravel::at;
+using namespace ostravel::test;
+
+namespace {
+
+using Kind = CommandError::Kind;
+
+const QByteArray EXPLORE_B = "AT+PBSNKEXPLORE=0B0B0B,\"C0:11:22:33:44:55\",1,0";
+const QByteArray EXPLORE_X = "AT+PBSNKEXPLORE=0C0C0C,\"C0:11:22:33:44:66\",1,0";
+const QByteArray SCAN = "AT+PBSNKSCAN=5";
+const QByteArray SCAN_LINE = "+PBSNKSCAN: \"Hall B\",0B0B0B,0,C0:11:22:33:44:55,1,0";
+
+// When the board received `command` last, on the monotonic clock.
+double received_at(const FakeBoard& board, const QByteArray& command)
+{
+    double when = -1;
+    for (const Received& r : board.received())
+        if (r.bytes.contains(command + '\r'))
+            when = r.when;
+    return when;
+}
+
+QString response_text(const CommandFuture& f)
+{
+    if (const auto response = f.value())
+        return (response->lines.join(" | ") + " / " + response->final).trimmed();
+    return f.error() ? f.error()->message : QStringLiteral("pending");
+}
+
+}  // namespace
+
+class TestWorkerLate : public QObject
+{
+    Q_OBJECT
+private slots:
+    // A command times out and is answered `late_ms` after it was sent; the next one, submitted
+    // at once, takes a while to answer. It is written only once the late answer is in, and gets
+    // its own answer.
+    void the_next_command_waits_for_the_late_answer_data()
+    {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<Reply>("late");
+        QTest::addColumn<QByteArray>("next");
+        QTest::addColumn<Reply>("own");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("an explore, then another explore")
+            << EXPLORE_B << Reply::ok({"+PBSNKEXPLORE: 0,NAME,BSub"}) << EXPLORE_X
+            << Reply::ok({"+PBSNKEXPLORE: 0,NAME,XSub"}) << "+PBSNKEXPLORE: 0,NAME,XSub / OK";
+        QTest::newRow("a scan, then an explore")
+            << SCAN << Reply::ok({SCAN_LINE}) << EXPLORE_X << Reply::ok({"+PBSNKEXPLORE: 0,NAME,XSub"})
+            << "+PBSNKEXPLORE: 0,NAME,XSub / OK";
+        QTest::newRow("a rename, then a status query")
+            << QByteArray("AT+BTDEVNAME=\"Third Name\"") << Reply::ok() << QByteArray("AT+BTDEVNAME?")
+            << Reply::ok({"+BTDEVNAME: \"Third Name\""}) << "+BTDEVNAME: \"Third Name\" / OK";
+    }
+    void the_next_command_waits_for_the_late_answer()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(Reply, late);
+        QFETCH(QByteArray, next);
+        QFETCH(Reply, own);
+        QFETCH(QString, answer);
+        BoardRig rig;
+        FakeBoard& board = rig.board();
+        board.once(first, late.late(900));
+        // Longer than the quiet time after an answer: the two answers are far enough apart.
+        board.once(next, own.late(400));
+        auto worker = rig.connected(board);
+        const CommandFuture gave_up = worker->submit(first, 0.5);
+        QVERIFY(settles(gave_up));
+        QCOMPARE(error_kind(gave_up), int(Kind::CommandTimeout));
+        const CommandFuture f = worker->submit(next, 2.0);
+        QVERIFY(settles(f));
+        QCOMPARE(response_text(f), answer);
+        QVERIFY2(received_at(board, next) - received_at(board, first) >= 0.9,
+                 qPrintable(QString::number(received_at(board, next) - received_at(board, first))));
+        const QStringList records = traffic(*worker);
+        const qsizetype sent = records.indexOf("tx " + next);
+        QVERIFY(sent > 0);
+        QVERIFY2(records.at(sent - 1).startsWith("drop ") && records.at(sent - 1).endsWith("OK\r\n"),
+                 qPrintable(records.join('\n')));
+        QVERIFY(!worker->silence());
+    }
+
+    // The late answer comes after the next command stopped waiting for it (the first command's
+    // time-out once more): that command is sent, and still does not take the late answer.
+    void an_answer_later_than_the_wait_is_still_told_apart_data()
+    {
+        QTest::addColumn<Reply>("late");
+        QTest::addColumn<QByteArray>("next");
+        QTest::addColumn<Reply>("own");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("tagged for another command, own answer a while later")
+            << Reply::ok({SCAN_LINE}) << EXPLORE_X << Reply::ok({"+PBSNKEXPLORE: 0,NAME,XSub"}).late(400)
+            << "+PBSNKEXPLORE: 0,NAME,XSub / OK";
+        QTest::newRow("untagged, own answer right after")
+            << Reply::ok() << QByteArray("AT+BTDEVNAME?") << Reply::ok({"+BTDEVNAME: \"Desk\""}).late(5)
+            << "+BTDEVNAME: \"Desk\" / OK";
+    }
+    void an_answer_later_than_the_wait_is_still_told_apart()
+    {
+        QFETCH(Reply, late);
+        QFETCH(QByteArray, next);
+        QFETCH(Reply, own);
+        QFETCH(QString, answer);
+        BoardRig rig;
+        FakeBoard& board = rig.board();
+        // Sent at 0, timed out at 0.6, waited for until 1.2, answered once the next command is in.
+        board.once(SCAN, late.after_received(next, 1));
+        board.once(next, own);
+        auto worker = rig.connected(board);
+        QVERIFY(settles(worker->submit(SCAN, 0.6)));
+        const CommandFuture f = worker->submit(next, 2.0);
+        QVERIFY(settles(f));
+        QCOMPARE(response_text(f), answer);
+        QVERIFY(received_at(board, next) - received_at(board, SCAN) >= 1.15);
+        const QStringList records = traffic(*worker);
+        const auto dropped_answer = [](const QString& r) { return r.startsWith("drop ") && r.endsWith("OK\r\n"); };
+        QCOMPARE(std::count_if(records.begin(), records.end(), dropped_answer), 1);
+    }
+
+    // Two commands in a row gave up before either answer came (the second had waited as long as
+    // it may for the first): the third waits for both answers.
+    void two_answers_owed_are_both_waited_for()
+    {
+        BoardRig rig;
+        FakeBoard& board = rig.board();
+        const QByteArray rename = "AT+BTDEVNAME=\"Desk\"";
+        // Asked at 0, given up at 0.5; the rename, sent at 1.0, given up at 2.0.
+        board.once("AT+BTDEVNAME?", Reply::ok({"+BTDEVNAME: \"Old\""}).late(2200));
+        board.once(rename, Reply::ok().late(600));
+        board.once("AT+BTDEVNAME?", Reply::ok({"+BTDEVNAME: \"Desk\""}));
+        auto worker = rig.connected(board);
+        const CommandFuture first = worker->submit("AT+BTDEVNAME?", 0.5);
+        const CommandFuture second = worker->submit(rename, 1.0);
+        QVERIFY(settles(second));
+        QCOMPARE(error_kind(first), int(Kind::CommandTimeout));
+        QCOMPARE(error_kind(second), int(Kind::CommandTimeout));
+        const CommandFuture third = worker->submit("AT+BTDEVNAME?", 2.0);
+        QVERIFY(settles(third));
+        QCOMPARE(response_text(third), QString("+BTDEVNAME: \"Desk\" / OK"));
+    }
+
+    // Nothing comes back at all: each command waits for the one before it, and still counts as
+    // unanswered, so a silent board's run grows as before.
+    void a_held_command_that_gets_nothing_still_counts_as_unanswered()
+    {
+        BoardRig rig;
+        FakeBoard& board = rig.board();
+        std::atomic<double> now{100.0};
+        auto worker = rig.connected(board, {}, [&] { return now.load(); });
+        board.set_mute(true);
+        QVERIFY(settles(worker->submit("AT+A?", 0.5)));
+        now = 101.0;
+        const CommandFuture held = worker->submit("AT+B?", 0.5);
+        QVERIFY(settles(held));
+        QCOMPARE(held.error().value().message, QString("No response to AT+B? in 0.5s."));
+        QCOMPARE(worker->silence().value(), (Silence{100.0, 2, 101.0}));
+        // Its own time-out and the wait for the first one's answer (less what reaching the board took).
+        QVERIFY(received_at(board, "AT+B?") - received_at(board, "AT+A?") >= 0.95);
+    }
+
+    // A close while the next command waits for a late answer ends the wait at once; the command
+    // is not sent to the busy board.
+    void a_close_ends_the_wait_at_once()
+    {
+        BoardRig rig;
+        FakeBoard& board = rig.board();
+        board.once("AT+SLOW", Reply::silent());
+        auto worker = rig.connected(board);
+        const CommandFuture slow = worker->submit("AT+SLOW", 2.0);
+        // Queued behind it, so that its wait begins the moment the first command gives up.
+        const CommandFuture held = worker->submit("AT+NEXT");
+        QVERIFY(settles(slow, 4000));
+        QElapsedTimer took;
+        took.start();
+        QVERIFY(worker->close(2.0));
+        QVERIFY2(took.elapsed() < 1500, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(error_kind(held), int(Kind::CommandCancelled));
+        QVERIFY(!board.commands().contains("AT+NEXT"));
+    }
+
+    // A new connection to a board that an ended program left busy: the board answers that
+    // program's command first and "ATE0" `gap_ms` later. "ATE0" takes its own answer, and the
+    // firmware query after it gets its own.
+    void a_new_connection_takes_its_own_answer_data()
+    {
+        QTest::addColumn<Reply>("before");  // what comes before the answer to "ATE0"
+        QTest::addColumn<int>("gap_ms");
+        QTest::addColumn<Reply>("after");   // what follows it
+        QTest::addColumn<QStringList>("records");
+        const QString scan_line = QString::fromLatin1(SCAN_LINE);
+        QTest::newRow("a rename's OK, 2 ms apart")
+            << Reply::ok() << 2 << Reply() << QStringList{"drop OK\r\n", "rx OK"};
+        QTest::newRow("a status answer, 10 ms apart")
+            << Reply::ok({"+BTDEVNAME: \"Third Name\""}) << 10 << Reply()
+            << QStringList{"drop +BTDEVNAME: \"Third Name\"\r\nOK\r\n", "rx OK"};
+        QTest::newRow("a scan's answer, 5 ms apart")
+            << Reply::ok({SCAN_LINE}) << 5 << Reply() << QStringList{"drop " + scan_line + "\r\nOK\r\n", "rx OK"};
+        QTest::newRow("a scan's answer, then the closing program's ATE1, then the echo")
+            << Reply::ok({SCAN_LINE}).then(Reply::ok().late(3)).then(Reply::raw("ATE0\r\n").late(3)) << 3 << Reply()
+            << QStringList{"drop " + scan_line + "\r\nOK\r\n", "drop OK\r\n", "rx ATE0", "rx OK"};
+        QTest::newRow("a rename's OK, back to back") << Reply::ok() << 0 << Reply()
+                                                     << QStringList{"drop OK\r\n", "rx OK"};
+        QTest::newRow("nothing before, a line that ends no answer after")
+            << Reply() << 0 << Reply::raw("+BOOT: ready\r\n").late(5)
+            << QStringList{"rx OK", "drop +BOOT: ready\r\n"};
+    }
+    void a_new_connection_takes_its_own_answer()
+    {
+        QFETCH(Reply, before);
+        QFETCH(int, gap_ms);
+        QFETCH(Reply, after);
+        QFETCH(QStringList, records);
+        BoardRig rig;
+        FakeBoard& board = rig.board();
+        // The program before turned the echo off.
+        board.set_echo(false);
+        board.once("ATE0", before.then(Reply::ok().late(gap_ms)).then(after));
+        auto worker = rig.open(board);
+        const CommandFuture version = worker->submit("AT+CGMR", 3.0);
+        QVERIFY(settles(version));
+        QCOMPARE(worker->state(), WorkerState::Connected);
+        QCOMPARE(response_text(worker->ready()), QString("/ OK"));
+        QCOMPARE(response_text(version), QString("+CGMR: \"1.3.0\" / OK"));
+        const QStringList expected =
+            QStringList{"tx ATE0"} + records + QStringList{"tx AT+CGMR", "rx +CGMR: \"1.3.0\"", "rx OK"};
+        QCOMPARE(traffic(*worker), expected);
+    }
+
+    // The rest of a passphrase answer that came too late is dropped hidden, like the rest of
+    // any cut passphrase answer.
+    void a_late_passphrase_answer_is_dropped_hidden()
+    {
+        std::mutex guard;
+        QStringList logged;
+        BoardRig rig;
+        FakeBoard& board = rig.board();
+        const QByteArray query = "AT+PBSRCCONF=0,\"CODE\"";
+        board.once(query,
+                   Reply::raw("+PBSRCCONF: 0,\"CODE\",\"river").then(Reply::raw("stone42\"\r\nOK\r\n").late(600)));
+        auto worker = rig.connected(board, [&](const QString& direction, const QString& text) {
+            std::lock_guard lock(guard);
+            logged << direction + " " + text;
+        });
+        QVERIFY(settles(worker->submit(query, 0.3)));
+        const CommandFuture next = worker->submit("AT+BTDEVNAME?");
+        QVERIFY(settles(next));
+        QCOMPARE(response_text(next), QString("/ ERROR"));
+        QVERIFY(worker->close());
+        const QStringList records = traffic(*worker);
+        QVERIFY2(records.filter("stone").isEmpty(), qPrintable(records.join('\n')));
+        QCOMPARE(records.filter(QRegularExpression("^drop ")).size(), 1);
+        std::lock_guard lock(guard);
+        QCOMPARE(logged, records);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWorkerLate)
+#include "tst_worker_late.moc"
