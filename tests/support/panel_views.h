@@ -21,6 +21,7 @@ struct StandInRunner : panel::RunnerView
     QString running_note;
     OutcomePtr last;
     bool retry = false;
+    std::optional<QString> retry_of;  // the title of the operation a retry would run
     bool changed = false;  // unsaved
     bool restarting = false;
     std::optional<UsbIds> stored;
@@ -39,6 +40,7 @@ struct StandInRunner : panel::RunnerView
     QString note() const override { return running ? running_note : QString(); }
     const Outcome* outcome() const override { return last.get(); }
     bool retry_offered() const override { return retry && !running; }
+    std::optional<QString> retry_title() const override { return retry_offered() ? retry_of : std::nullopt; }
     bool unsaved() const override { return changed; }
     bool awaiting_restart() const override { return restarting; }
     std::optional<UsbIds> usb_id_stored() const override { return stored; }

@@ -85,6 +85,11 @@ std::optional<QString> describe_explore_problem(const Broadcast& broadcast, bool
         || broadcast.le_address->contains(u'"') || _has_control_characters(*broadcast.le_address)
         || describe_identifier_problem(broadcast.source_id))
         return QString(strings::EXPLORE_ADDRESS_UNSENDABLE);
+    return describe_explore_state_problem(streaming, state_read, synced);
+}
+
+std::optional<QString> describe_explore_state_problem(bool streaming, bool state_read, bool synced)
+{
     if (!state_read)
         return QString(strings::EXPLORE_STATE_UNREAD);
     if (streaming)

@@ -50,6 +50,8 @@ public:
     bool retry(const BoardLink& board);
     // The broadcast name a retry would give the board, when the retried operation names one.
     std::optional<QString> retry_name() const;
+    // The title of the operation a retry would run again; absent while none is on offer.
+    std::optional<QString> retry_title() const;
     // Shows why the offered retry is not made; the offer stays.
     void decline_retry(const QString& reason);
     // Records an outcome made elsewhere; withdraws a retry offer.

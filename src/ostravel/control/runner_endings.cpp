@@ -181,6 +181,13 @@ std::optional<QString> OperationRunner::retry_name() const
     return name ? std::optional<QString>(*name) : std::nullopt;
 }
 
+std::optional<QString> OperationRunner::retry_title() const
+{
+    if (!retry_offered())
+        return std::nullopt;
+    return _retryable->title;
+}
+
 void OperationRunner::decline_retry(const QString& reason)
 {
     if (!retry_offered())

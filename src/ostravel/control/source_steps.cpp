@@ -59,10 +59,19 @@ std::optional<int> created_number(const QString& field)
     }
 }
 
+// A broadcast on the air takes no change, so a change refused in the board's current state
+// finds it on the air: gone there since it was read (an earlier start answered too late lands
+// so), whatever the step would say of a broadcast left stopped or unchanged.
+Step refused_on_the_air(Step step)
+{
+    step.left_behind_for[REFUSED_IN_THIS_STATE] = text(strings::LEFT_MAY_BE_ON_AIR);
+    return step;
+}
+
 Step stream_step(const QString& doing, CommandFn command)
 {
-    return Step(QStringLiteral("Configure streams"), doing, text(strings::LEFT_STREAMS_PART_SET),
-                text(strings::UNKNOWN_STREAMS), std::move(command));
+    return refused_on_the_air(Step(QStringLiteral("Configure streams"), doing, text(strings::LEFT_STREAMS_PART_SET),
+                                   text(strings::UNKNOWN_STREAMS), std::move(command)));
 }
 
 CommandFn configure_command(const QString& tag)
@@ -151,16 +160,16 @@ Step _create_step()
 
 Step _configure_step(const QString& tag)
 {
-    return Step(QStringLiteral("Configure"), with_setting(strings::DOING_APPLY, tag),
-                with_setting(strings::LEFT_CONFIGURE, tag), with_setting(strings::UNKNOWN_SETTING, tag),
-                configure_command(tag));
+    return refused_on_the_air(Step(QStringLiteral("Configure"), with_setting(strings::DOING_APPLY, tag),
+                                   with_setting(strings::LEFT_CONFIGURE, tag),
+                                   with_setting(strings::UNKNOWN_SETTING, tag), configure_command(tag)));
 }
 
 Step _configure_in_place_step(const QString& tag)
 {
-    return Step(QStringLiteral("Configure"), with_setting(strings::DOING_APPLY, tag),
-                with_setting(strings::LEFT_CONFIGURE_IN_PLACE, tag), with_setting(strings::UNKNOWN_SETTING, tag),
-                configure_command(tag));
+    return refused_on_the_air(Step(QStringLiteral("Configure"), with_setting(strings::DOING_APPLY, tag),
+                                   with_setting(strings::LEFT_CONFIGURE_IN_PLACE, tag),
+                                   with_setting(strings::UNKNOWN_SETTING, tag), configure_command(tag)));
 }
 
 Step _start_step()
@@ -199,10 +208,10 @@ Step _stream_location_step(int subgroup, int stream, qint64 location)
 Step _setting_step(const QString& tag, const StepValue& rendered, const QString& doing)
 {
     const QString value = rendered_as_given(rendered);
-    return Step(QStringLiteral("Configure"), doing, text(strings::LEFT_SETTINGS_PART_SENT),
-                with_setting(strings::UNKNOWN_SETTING, tag), [tag, value](const OpState& state) {
-                    return "AT+PBSRCCONF=" + instance_of(state) + "," + quoted(tag) + "," + value;
-                });
+    return refused_on_the_air(Step(QStringLiteral("Configure"), doing, text(strings::LEFT_SETTINGS_PART_SENT),
+                                   with_setting(strings::UNKNOWN_SETTING, tag), [tag, value](const OpState& state) {
+                                       return "AT+PBSRCCONF=" + instance_of(state) + "," + quoted(tag) + "," + value;
+                                   }));
 }
 
 QString format_identifier(const QString& text)

@@ -15,6 +15,8 @@
 //
 // Only "instance" and a configure step's tag value are read from the state, when the command
 // is built, so every step after a create addresses the broadcast the board just created.
+// Every step that changes a broadcast's settings or streams, refused in the board's current
+// state (13), says the broadcast may be on the air: it takes no change there.
 // Values are never escaped: the checks keep quotes and control characters out of them.
 
 #include "ostravel/at/command.h"

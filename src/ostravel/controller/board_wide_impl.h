@@ -1,12 +1,14 @@
 #pragma once
 // The controller's actions on a board as a whole: name, USB identifiers, dismissal, input,
-// save, factory reset, restart and retry.
+// save, factory reset, restart and retry. A retry that the board's state or another board's
+// name now speaks against is declined with the reason, sending nothing, and stays on offer.
 
 #include "ostravel/controller/controller.h"
 
 #include "ostravel/control/board_ops.h"
 #include "ostravel/control/board_validation.h"
 #include "ostravel/control/source_validation.h"
+#include "ostravel/controller/state_refusals.h"
 #include "ostravel/supervision/discovery.h"
 #include "ostravel/status/usb_texts.h"
 #include "ostravel/strings.h"
@@ -123,15 +125,21 @@ void BasicBoardController<Worker>::retry(const QString& key)
     if (!row)
         return;
     const RunnerPtr runner = operations.runner(key);
+    const BoardLink link = record_link(*row->record);
+    // What the board reports may have settled the attempt that failed (a Start answered too late
+    // finds the board on the air): what the operation's own control refuses now, so does a retry.
+    // A board the runner refuses is left to the runner, which says why.
+    std::optional<QString> declined;
+    if (const std::optional<QString> title = runner->retry_title(); title && !runner->refusal(link))
+        declined = retry_refusal(*title, role_facts(*row));
     const std::optional<QString> name = runner->retry_name();
     const QSet<QString> held = row->status ? row->status->names_held() : QSet<QString>();
-    std::optional<QString> conflict;
-    if (name && !held.contains(*name))
-        conflict = name_conflict(key, *name);
-    if (conflict)
-        runner->decline_retry(*conflict);
+    if (!declined && name && !held.contains(*name))
+        declined = name_conflict(key, *name);
+    if (declined)
+        runner->decline_retry(*declined);
     else
-        runner->retry(record_link(*row->record));
+        runner->retry(link);
     _changed();
 }
 

@@ -78,6 +78,8 @@ public:
     void save(const QString& key);
     void factory_reset(const QString& key);
     void reboot(const QString& key);
+    // Runs the failed operation again, unless what the board reports now refuses the control that
+    // asks for it, or the name it gives is another board's: then declined with the reason.
     void retry(const QString& key);
 
     // Start and stop, chosen by the row's role. Settings of the other role than the row's (the

@@ -77,6 +77,8 @@ inline constexpr char LEFT_CONFIGURE[] =
     "newly created broadcast carries";
 inline constexpr char LEFT_CONFIGURE_IN_PLACE[] =
     "the broadcast is unchanged and the {setting} was not applied";
+inline constexpr char LEFT_MAY_BE_ON_AIR[] =
+    "the broadcast may be on the air, and neither this setting nor the ones after it were applied";
 inline constexpr char UNKNOWN_SETTING[] =
     "the {setting} was sent but never answered, so what the board is set to is unknown";
 inline constexpr char DOING_START[] = "starting the broadcast";

@@ -27,6 +27,7 @@ inline constexpr char NO_BROADCAST_TO_STOP[] = "the board reports no broadcast t
 inline constexpr char ALREADY_ON_AIR[] = "the board reports the broadcast is already on air";
 inline constexpr char NO_BROADCAST_RUNNING[] = "the board reports no broadcast running";
 inline constexpr char ALREADY_STOPPED[] = "the board reports the broadcast is already stopped";
+inline constexpr char IN_OTHER_ROLE[] = "the board is in the {role} role now";
 inline constexpr char SPLIT_UNAVAILABLE[] = "Dual mono unavailable: {clause}";
 inline constexpr char MODE_TIP[] =
     "Stereo, or Dual mono: the left and right audio inputs as two subgroups";

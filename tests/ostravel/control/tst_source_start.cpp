@@ -2,6 +2,7 @@
 #include "ostravel/status/vocabulary.h"
 #include "ostravel/strings.h"
 
+#include "runner_bench.h"
 #include "support/metatypes.h"
 #include "support/status_fixtures.h"
 
@@ -279,6 +280,49 @@ private slots:
         QCOMPARE(operation->title, QString::fromUtf8(strings::OP_START_BROADCAST));
         QVERIFY(operation->gives_name);
         QCOMPARE(operation->rereads, REREADS_CONFIGURATION);
+    }
+
+    // A broadcast on the air takes no change. A board that went on the air after it was read
+    // (an earlier start answered too late lands so) refuses, in its current state, whichever
+    // change of the plan comes first: the outcome says the broadcast may be on the air, never
+    // that it is unchanged or stopped.
+    void a_change_refused_on_the_air_leaves_the_broadcast_maybe_running_data()
+    {
+        QTest::addColumn<StatusSetup>("status_setup");
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QString>("step");
+        const StatusSetup stopped = [](BoardStatus& s) { with_state(s, STOPPED_NUMBER); };
+        QTest::newRow("in place: the name") << StatusSetup(idle) << NAME_CMD << "Configure";
+        QTest::newRow("in place: the identifier") << StatusSetup(idle) << "AT+PBSRCCONF=0,\"ID\",00ABCD" << "Configure";
+        QTest::newRow("in place: a stream's language")
+            << StatusSetup(idle) << "AT+PBGRPCONF=0,0,\"LANG\",\"deu\"" << "Configure streams";
+        QTest::newRow("rebuilt: the name") << stopped << NAME_CMD << "Configure";
+        QTest::newRow("rebuilt: a stream's name")
+            << stopped << "AT+PBGRPCONF=0,0,\"NAME\",\"Haupt\"" << "Configure streams";
+    }
+    void a_change_refused_on_the_air_leaves_the_broadcast_maybe_running()
+    {
+        QFETCH(StatusSetup, status_setup);
+        QFETCH(QString, refused);
+        QFETCH(QString, step);
+        SourceConfig config("Hall A");
+        config.identifier = "abcd";
+        config.languages[0] = "deu";
+        config.names[0] = "Haupt";
+        BoardStatus status;
+        status_setup(status);
+        testing::RunnerBench bench;
+        QVERIFY(bench.start(start_source(config, 0, status, QString("1.3.0"))));
+        while (bench.channel->sent().back().command != refused) {
+            QVERIFY2(bench.runner.busy(), qPrintable(bench.channel->commands().join(" | ")));
+            bench.ok_and_pass(bench.channel->sent().back().command == "AT+PBSRCCREATE" ? QStringList{"+PBSRCCREATE: 0"}
+                                                                                       : QStringList{});
+        }
+        bench.channel->answer("+CME ERROR: 13");
+        bench.pass();
+        QCOMPARE(bench.shown(), "\u26a0 Start the broadcast failed at " + step + " (" + refused
+                                    + "): The board refused that in its current state. (EACCES 13) \u2014 the broadcast "
+                                      "may be on the air, and neither this setting nor the ones after it were applied.");
     }
 
     void start_state_holds_the_instance_and_the_trimmed_name()

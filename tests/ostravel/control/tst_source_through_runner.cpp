@@ -1,7 +1,8 @@
 // Source and board-wide operations carried out by the real runner and board worker on a fake
 // board that applies them to its model: the created instance every later command addresses,
-// a rebuilt split broadcast that keeps its sides, restarts that drop the port or never answer,
-// a late save, and a passphrase that never reaches an outcome or the session record.
+// a rebuilt split broadcast that keeps its sides, a board gone on the air since it was read,
+// restarts that drop the port or never answer, a late save, and a passphrase that never reaches
+// an outcome or the session record.
 #include "ostravel/control/board_ops.h"
 #include "ostravel/control/source_start.h"
 #include "ostravel/status/vocabulary.h"
@@ -180,6 +181,27 @@ private slots:
         QVERIFY(outcome->retry_offered);
         QCOMPARE(rig.runner().rereads(), std::optional<Rereads>(REREADS_EVERYTHING));
         QVERIFY(!rig.runner().awaiting_restart());
+    }
+
+    // The board went on the air after it was read idle, as an earlier start answered too late
+    // leaves it: it refuses the plan's first change, and the outcome does not call the
+    // broadcast unchanged.
+    void a_board_gone_on_the_air_since_it_was_read_is_not_called_unchanged()
+    {
+        RestartingBoard fake(streaming_stereo());
+        RunnerRig rig(fake);
+        QVERIFY(rig.connect());
+        BoardStatus status;
+        read_through(status);
+        SourceConfig config("Hall A");
+        config.languages[0] = "eng";
+        QVERIFY(rig.run(start_source(config, rig.runner().instance(), status, FIRMWARE)));
+        QCOMPARE(operation_commands(fake.board()), QByteArrayList{"AT+PBSRCCONF=0,\"NAME\",\"Hall A\""});
+        QCOMPARE(rig.runner().outcome()->display(),
+                 QString::fromUtf8("\u26a0 Start the broadcast failed at Configure (AT+PBSRCCONF=0,\"NAME\",\"Hall A\"): The "
+                                   "board refused that in its current state. (EACCES 13) \u2014 the broadcast may be on "
+                                   "the air, and neither this setting nor the ones after it were applied."));
+        QCOMPARE(fake.model().state().instances.at(0).state, STREAMING_NUMBER);
     }
 
     void a_save_answered_too_late_fails_with_a_retry()

@@ -1,6 +1,7 @@
 // The controller's actions on a board as a whole: the order of their checks, their questions,
 // what they change in the role memory and what their follow-ups record.
 #include "support/controller_table.h"
+#include "support/retry_states.h"
 #include "support/status_fixtures.h"
 
 #include <QtTest>
@@ -292,6 +293,52 @@ private slots:
         if (outcome != u"-")
             QCOMPARE(rig.outcome("a"), outcome);
         QCOMPARE(rig.runner("a")->retry_offered(), offered && holder == u"b");
+    }
+
+    // An attempt went unanswered; by the time the user asks for the retry the board reports a
+    // state. A retry of what the operation's own control refuses in that state sends nothing and
+    // says why; the offer stays for the state to change.
+    void retry_in_a_state_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("listener");
+        QTest::addColumn<StatusSetup>("state");
+        QTest::addColumn<QString>("reason");
+        for (const RetryState& row : retry_states())
+            QTest::newRow(row.row) << row.title << row.listener << row.status << row.reason;
+    }
+    void retry_in_a_state()
+    {
+        QFETCH(QString, title);
+        QFETCH(bool, listener);
+        QFETCH(StatusSetup, state);
+        QFETCH(QString, reason);
+        BoardListRig rig;
+        rig.add("a");
+        if (listener)
+            rig.devices.roles().set_role("a", LISTENER);
+        rig.update();
+        Step go("go", "going", "left", "unknown", [](const OpState&) { return QStringLiteral("AT+GO"); });
+        rig.runner("a")->start(record_link(*rig.record("a")),
+                               std::make_shared<const Operation>(Operation(title, {go})));
+        rig.worker("a")->fail(at::CommandError::timeout("AT+GO", 2.0));
+        rig.update();
+        QVERIFY(rig.runner("a")->retry_offered());
+        state(rig.status("a"));
+        rig.update();
+        rig.quiet();
+
+        rig.controller.retry("a");
+        QCOMPARE(rig.changes, 1);
+        if (reason.isEmpty()) {
+            QCOMPARE(rig.sent("a"), (QStringList{"AT+GO", "AT+GO"}));
+            QVERIFY(rig.runner("a")->busy());
+            return;
+        }
+        QCOMPARE(rig.sent("a"), QStringList{"AT+GO"});
+        QCOMPARE(rig.outcome("a"), "\u26a0 " + title + " failed at go (AT+GO): " + reason
+                                       + " \u2014 nothing was sent this time \u2014 from the attempt that failed: unknown.");
+        QVERIFY(rig.runner("a")->retry_offered());
     }
 };
 

@@ -8,6 +8,7 @@
 #include "ostravel/gui/panel/board_panel.h"
 #include "ostravel/gui/panel/tips.h"
 
+#include "ostravel/controller/state_refusals.h"
 #include "ostravel/gui/forms/config_dialog.h"
 #include "ostravel/gui/forms/listener_form.h"
 #include "ostravel/gui/panel/firmware_gates.h"
@@ -98,20 +99,7 @@ void BoardPanel::_enable_role_controls(const panel::EnablingPass& pass)
     set_tip(_refresh, pass.refusal ? unavailable(*pass.refusal) : QString::fromUtf8(strings::REFRESH_TIP));
 
     // Only the Stop of the board's role is touched; the other one is hidden.
-    std::optional<QString> stop_reason;
-    if (listener) {
-        if (pass.started == false)
-            stop_reason = QString::fromUtf8(strings::SINK_NOT_STARTED);
-    } else if (status) {
-        // A broadcast the board has just created and that was not read yet is not a missing one.
-        const std::optional<qint64> state = status->broadcast_key();
-        if (status->not_configured() && !pass.unseen)
-            stop_reason = QString::fromUtf8(strings::NO_BROADCAST_TO_STOP);
-        else if (state == ostravel::STOPPED_NUMBER)
-            stop_reason = QString::fromUtf8(strings::ALREADY_STOPPED);
-        else if (state == ostravel::IDLE_NUMBER)
-            stop_reason = QString::fromUtf8(strings::NO_BROADCAST_RUNNING);
-    }
+    std::optional<QString> stop_reason = ostravel::stop_refusal({status, listener, pass.started, pass.unseen});
     if (pass.refusal && !pass.refusal->isEmpty())
         stop_reason = pass.refusal;
     QPushButton* stop = listener ? _sink_stop : _stop;

@@ -1,9 +1,11 @@
 // The board panel's operation line (what is being done to the board, or how the last operation
-// or firmware update ended, in its colour), the retry offer, the progress flag, and the update
+// or firmware update ended, in its colour), the retry offer (withheld while the board's state
+// refuses the control that asks for the operation), the progress flag, and the update
 // brief beside the firmware version. The main window reads the first three for its status bar.
 
 #include "ostravel/gui/panel/board_panel.h"
 
+#include "ostravel/controller/state_refusals.h"
 #include "ostravel/dfu/report.h"
 #include "ostravel/gui/panel/widest.h"
 #include "ostravel/gui/theme/theme.h"
@@ -76,7 +78,11 @@ void BoardPanel::_update_operation(const Record& /*record*/, const ostravel::pan
         ostravel::panel::style(&_operation, !outcome->ok ? failed : outcome->warning.value_or(QString()).isEmpty() ? quiet : warned);
     }
     _operation.setVisible(!_operation.text().isEmpty());
-    _retry.setVisible(operation.retry_offered() && !refusal);
+    // Retry only while its operation could be asked for again: not while what the board reports
+    // refuses the control that asks for it (a Start answered too late, the board now on the air).
+    const std::optional<QString> again = operation.retry_title();
+    const bool state_refuses = again && _device && ostravel::retry_refusal(*again, ostravel::role_facts(*_device));
+    _retry.setVisible(operation.retry_offered() && !refusal && !state_refuses);
 }
 
 int BoardPanel::_update_brief_bound() const

@@ -8,6 +8,7 @@
 
 #include "ostravel/control/sink_validation.h"
 #include "ostravel/control/source_check.h"
+#include "ostravel/controller/state_refusals.h"
 #include "ostravel/gui/theme/theme.h"
 #include "ostravel/gui/widgets/plain.h"
 #include "ostravel/strings.h"
@@ -31,8 +32,8 @@ void BoardPanel::_revalidate()
     // role speak in the tooltip alone.
     const std::optional<QString> problem = !_refusal && !started ? _start_problem(_device) : std::nullopt;
     std::optional<QString> reason = _refusal;
-    if (!reason && started)
-        reason = QString::fromUtf8(listener ? strings::SINK_ALREADY_STARTED : strings::ALREADY_ON_AIR);
+    if (!reason)
+        reason = ostravel::start_refusal(ostravel::role_facts(*_device));
     if (!reason)
         reason = problem;
 

@@ -4,7 +4,7 @@
 // and by the real runner and update flow in the program:
 //
 //   RunnerView   the runner's refusals for one board, its progress and last outcome, the retry
-//                offer, the unsaved and restart flags, the stored USB identifiers, and what its
+//                offer and what it would run, the unsaved and restart flags, the stored USB identifiers, and what its
 //                scans and explores left (found list, scanned flag, explored answer)
 //   UpdateView   the update's progress line, its short brief and its report once ended
 //
@@ -44,6 +44,8 @@ public:
     // The last outcome; null before any.
     virtual const Outcome* outcome() const = 0;
     virtual bool retry_offered() const = 0;
+    // The title of the operation a retry would run again; absent while none is on offer.
+    virtual std::optional<QString> retry_title() const = 0;
     virtual bool unsaved() const = 0;
     virtual bool awaiting_restart() const = 0;
     virtual std::optional<UsbIds> usb_id_stored() const = 0;
@@ -84,6 +86,7 @@ public:
     QString note() const override { return _runner.operation() ? _runner.operation()->note : QString(); }
     const Outcome* outcome() const override { return _runner.outcome().get(); }
     bool retry_offered() const override { return _runner.retry_offered(); }
+    std::optional<QString> retry_title() const override { return _runner.retry_title(); }
     bool unsaved() const override { return _runner.unsaved(); }
     bool awaiting_restart() const override { return _runner.awaiting_restart(); }
     std::optional<UsbIds> usb_id_stored() const override { return _runner.usb_id_stored(); }

@@ -26,6 +26,10 @@ namespace {
 
 constexpr int WAIT_MS = 20000;
 
+const QString UNANSWERED_START = QString::fromUtf8(
+    "\u26a0 Start the broadcast failed at Start (AT+PBSRCSTART=0): the board did not answer \u2014 the start was sent "
+    "but never answered, so the broadcast may or may not be running.");
+
 struct World
 {
     RestartingBoard board;
@@ -57,6 +61,14 @@ struct World
         core.start();
     }
     ~World() { delete view; }
+
+    // Start, as the window wires it: the panel's request carries what the controller starts.
+    void start_on_click()
+    {
+        QObject::connect(view, &BoardPanel::start_requested, [this](const QString& key, const panel::RoleConfig& config) {
+            core.controller.start(key, config);
+        });
+    }
 
     bool read() const
     {
@@ -100,6 +112,72 @@ private slots:
         QVERIFY(!panel.start_button()->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(panel.stop_button()->isEnabled(), WAIT_MS);
         QVERIFY(panel.operation_text().startsWith("Start the broadcast"));
+    }
+
+    // The board takes a Start at once but answers it after the deadline: the failure says the
+    // broadcast may or may not be running, which is true. Once the board reports it on the air,
+    // Start is unavailable and so is Retry; a retry asked anyway sends nothing and says why.
+    void a_start_answered_too_late_is_not_retried_on_the_air()
+    {
+        World world;
+        BoardPanel& panel = *world.view;
+        FakeBoard& board = world.board.board();
+        QTRY_VERIFY_WITH_TIMEOUT(world.read() && panel.start_button()->isEnabled(), WAIT_MS);
+        world.start_on_click();
+        board.once("AT+PBSRCSTART=0", Reply::ok().late(4500));
+        panel.broadcast_name_field()->setText("Hall A");
+        panel.start_button()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(board.commands().contains("AT+PBSRCSTART=0"), WAIT_MS);
+        world.board.model().edit([](FakeBoardState& state) { state.instances[0].state = STREAMING_NUMBER; });
+        QTRY_COMPARE_WITH_TIMEOUT(panel.operation_text(), UNANSWERED_START, WAIT_MS);
+
+        QTRY_VERIFY_WITH_TIMEOUT(world.read() && panel.signal_word() == "STREAMING", WAIT_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.start_button()->toolTip(),
+                                  QString("Unavailable: the board reports the broadcast is already on air"), WAIT_MS);
+        QCOMPARE(panel.operation_text(), UNANSWERED_START);
+        QVERIFY(!panel.retry_visible());
+
+        // The window's Retry handler, as a press that came before the redraw would reach it.
+        const qsizetype before = board.commands().size();
+        world.core.controller.retry(world.key);
+        const QString declined = QString::fromUtf8(
+            "\u26a0 Start the broadcast failed at Start (AT+PBSRCSTART=0): the board reports the broadcast is "
+            "already on air \u2014 nothing was sent this time \u2014 from the attempt that failed: the start was "
+            "sent but never answered, so the broadcast may or may not be running.");
+        QTRY_COMPARE_WITH_TIMEOUT(panel.operation_text(), declined, WAIT_MS);
+        QVERIFY(!panel.retry_visible());
+        // A whole read of the board later, neither the start's first command nor its last has
+        // reached it.
+        world.core.select(world.key);
+        QTRY_VERIFY_WITH_TIMEOUT(board.commands().size() > before + 3 && world.read(), WAIT_MS);
+        const QByteArrayList since = board.commands().mid(before);
+        QVERIFY(!since.contains("AT+PBSRCCONF=0,\"NAME\",\"Hall A\""));
+        QVERIFY(!since.contains("AT+PBSRCSTART=0"));
+        QCOMPARE(panel.signal_word(), QString("STREAMING"));
+        QVERIFY2(world.core.faults.isEmpty(), qPrintable(world.core.faults.join('\n')));
+    }
+
+    // A Start never answered while the board stays idle is still offered again, and the retry
+    // puts the broadcast on the air.
+    void a_start_never_answered_is_retried_while_the_board_stays_idle()
+    {
+        World world;
+        BoardPanel& panel = *world.view;
+        FakeBoard& board = world.board.board();
+        QTRY_VERIFY_WITH_TIMEOUT(world.read() && panel.start_button()->isEnabled(), WAIT_MS);
+        world.start_on_click();
+        board.once("AT+PBSRCSTART=0", Reply::silent());
+        panel.broadcast_name_field()->setText("Hall A");
+        panel.start_button()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(panel.operation_text(), UNANSWERED_START, WAIT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(world.read() && panel.retry_visible(), WAIT_MS);
+        QCOMPARE(panel.signal_word(), QString("IDLE"));
+
+        world.core.controller.retry(world.key);
+        QTRY_VERIFY_WITH_TIMEOUT(panel.signal_word() == "STREAMING" && world.read(), WAIT_MS);
+        QVERIFY2(panel.operation_text().startsWith("Start the broadcast: done."), qPrintable(panel.operation_text()));
+        QVERIFY(!panel.retry_visible());
+        QCOMPARE(board.commands().count("AT+PBSRCSTART=0"), 2);
     }
 
     // The board's input and role change under the panel over many refreshes: the panel shows

@@ -4,15 +4,15 @@
 #include "ostravel/gui/panel/board_panel.h"
 #include "ostravel/gui/theme/theme.h"
 #include "support/panel_board.h"
+#include "support/retry_states.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace ostravel;
 using Board = ostravel::test::PanelBoard;
 using Text = std::optional<QString>;
-
-Q_DECLARE_METATYPE(Text)
 
 namespace {
 
@@ -100,6 +100,53 @@ private slots:
         QCOMPARE(panel.operation_in_progress(), progress.has_value());
         QCOMPARE(panel.update_brief_text(), brief);
         QCOMPARE(panel.update_brief_tooltip(), brief.isEmpty() ? QString() : board.runner.last->display());
+    }
+
+    // A failed attempt's Retry, once the board reports a state: withheld exactly where the
+    // control that asks for the operation says it is unavailable, or is not on the page at all.
+    void retry_in_a_state_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("listener");
+        QTest::addColumn<test::StatusSetup>("state");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("control");
+        for (const test::RetryState& row : test::retry_states())
+            QTest::newRow(row.row) << row.title << row.listener << row.status << row.reason << row.control;
+    }
+    void retry_in_a_state()
+    {
+        QFETCH(QString, title);
+        QFETCH(bool, listener);
+        QFETCH(test::StatusSetup, state);
+        QFETCH(QString, reason);
+        QFETCH(QString, control);
+
+        BoardPanel panel("SER1");
+        Board board;
+        if (listener)
+            board.listening = QString::fromUtf8(strings::LISTENER_UNJOINED);
+        state(*board.status);
+        board.runner.heard = {test::heard("Hall", test::HEARD_ID)};
+        board.runner.last = std::make_shared<Outcome>(title, false);
+        board.runner.retry = true;
+        board.runner.retry_of = title;
+        board.refresh(panel);
+        QCOMPARE(panel.retry_visible(), reason.isEmpty());
+        if (reason.isEmpty() || control.isEmpty())
+            return;
+        QPushButton* button = control == "start"        ? panel.start_button()
+                              : control == "sink start" ? panel.sink_start_button()
+                              : control == "stop"       ? panel.stop_button()
+                              : control == "sink stop"  ? panel.sink_stop_button()
+                                                        : panel.explore_button();
+        const bool sink_control = control.startsWith("sink");
+        if (control != "explore" && sink_control != listener) {
+            QVERIFY(button->isHidden());  // the other role's page
+            return;
+        }
+        QVERIFY(!button->isEnabled());
+        QCOMPARE(button->toolTip(), "Unavailable: " + reason);
     }
 
     // The line keeps its colour when the runner has nothing to say.
