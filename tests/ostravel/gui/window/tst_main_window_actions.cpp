@@ -11,7 +11,10 @@
 #include "ostravel/gui/theme/theme.h"
 #include "ostravel/gui/window/boards_sidebar.h"
 #include "ostravel/gui/window/status_bar.h"
+#include "ostravel/status/vocabulary.h"
+#include "support/fake_source_ops.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QtTest>
 
@@ -131,6 +134,40 @@ private slots:
         QCOMPARE(rig.boards[0]->received_bytes().count("AT+PBSRCCREATE"), 1);
         QTest::mouseClick(retry, Qt::LeftButton);
         QVERIFY(rig.tick_until([&] { return rig.boards[0]->received_bytes().count("AT+PBSRCCREATE") == 2; }));
+        QVERIFY(!rig.window->fault_line_shown());
+    }
+
+    // A start the board took but answered after its deadline leaves the broadcast on the air:
+    // the window says the start may or may not have run, and offers no Retry that would send the
+    // idle board's plan to a board on the air.
+    void a_late_start_on_the_air_is_not_offered_again()
+    {
+        WindowRig<> rig(1);
+        const FakeSourceOps source(*rig.models[0]);
+        rig.window->resize(1200, 800);
+        rig.window->show();
+        QVERIFY(rig.tick_until([&] { return rig.connected(0); }));
+        const QString key = rig.key(0);
+        rig.window->_select_board(key);
+        QVERIFY(rig.tick_until([&] { return rig.window->panel(key)->start_button()->isEnabled(); }));
+        FakeBoard& board = *rig.boards[0];
+        board.once("AT+PBSRCSTART=0", Reply::ok().late(4500));
+        emit rig.window->panel(key)->start_requested(key, SourceConfig(QStringLiteral("Hall A")));
+        QVERIFY(rig.tick_until([&] { return board.commands().contains("AT+PBSRCSTART=0"); }));
+        rig.models[0]->edit([](FakeBoardState& state) { state.instances[0].state = STREAMING_NUMBER; });
+
+        window::StatusBar* bar = rig.window->status_bar();
+        BoardPanel* panel = rig.window->panel(key);
+        QVERIFY2(rig.tick_until([&] {
+                     return bar->message_text().contains("may or may not be running") && panel->signal_word() == "STREAMING"
+                         && rig.connected(0);
+                 }),
+                 qPrintable(bar->message_text()));
+        QCoreApplication::processEvents();
+        rig.window->grab().save(QDir(qEnvironmentVariable("OSTRAVEL_SCREENSHOT_DIR", QDir::currentPath())).filePath("late_start_on_the_air.png"));
+        QVERIFY(bar->message_text().contains("may or may not be running"));
+        QVERIFY(!bar->retry_button()->isVisible());
+        QVERIFY(!panel->start_button()->isEnabled());
         QVERIFY(!rig.window->fault_line_shown());
     }
 
