@@ -13,9 +13,9 @@
 // A Start whose answer came too late, with the board now on the air, is thus not sent a second
 // time with the plan made while the board was idle. The controls that no state of the board
 // refuses (the board name, input, USB identifiers, save, factory reset, restart, the role
-// choice, and scanning, which the stream explorer offers in every state) leave their operations retryable whatever the board reports. Refusals of
-// the runner itself (an operation running, the board not connected) are the caller's. Pure
-// functions; GUI thread, like their callers.
+// choice, and scanning, which the stream explorer offers in every state) leave their operations
+// retryable whatever the board reports. Refusals of the runner itself (an operation running, the
+// board not connected) are the caller's. Pure functions; GUI thread, like their callers.
 
 #include "ostravel/controller/model.h"
 #include "ostravel/status/record.h"
