@@ -1,11 +1,14 @@
 // Fuzzes the reading of board input: cutting a byte stream into lines however it is split, the
-// two text forms of a line, and the field and number readers applied to whatever a board says.
+// two text forms of a line, the field and number readers applied to whatever a board says, and
+// the test that takes a line for another command's answer.
 
+#include "ostravel/at/answer_tags.h"
 #include "ostravel/at/framing.h"
 #include "ostravel/at/protocol.h"
 
 #include <QList>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
@@ -107,6 +110,16 @@ void check_line(const QByteArray& line)
     check(!code || is_final(display));
     const std::optional<QString> sentence = describe_error(final);
     check(!sentence || is_final(display));
+
+    // Only a known command's tag makes a line another command's answer, and never that
+    // command's own.
+    if (holds_another_commands_line(QStringLiteral("ATE0"), {line})) {
+        check(line.startsWith('+') && line.contains(':'));
+        const QByteArray tag = line.mid(1, line.indexOf(':') - 1);
+        check(std::any_of(COMMAND_NAMES.begin(), COMMAND_NAMES.end(), [&](const char* name) { return tag == name; }));
+        for (const char* form : {"AT+%1", "AT+%1?", "AT+%1=0,\"NAME\""})
+            check(!holds_another_commands_line(QString::fromLatin1(form).arg(QString::fromLatin1(tag)), {line}));
+    }
 }
 
 }  // namespace
