@@ -19,6 +19,30 @@ const QString EXPLORE_TAG = QStringLiteral("+PBSNKEXPLORE");
 constexpr int READ_TIMED_OUT = 116;    // ETIMEDOUT
 constexpr int SOURCE_WENT_AWAY = 120;  // EALREADY
 
+std::optional<QString> state_problem(bool streaming, bool state_read, bool synced)
+{
+    if (!state_read)
+        return QString(strings::EXPLORE_STATE_UNREAD);
+    if (streaming)
+        return QString(strings::EXPLORE_WHILE_BROADCASTING);
+    if (synced)
+        return QString(strings::EXPLORE_WHILE_LISTENING);
+    return std::nullopt;
+}
+
+struct BoardFacts
+{
+    bool streaming = false;
+    bool state_read = false;
+    bool synced = false;
+};
+
+BoardFacts board_facts(const BoardStatus* status, bool listener)
+{
+    return BoardFacts{status && !listener && status->streaming(), listener || broadcast_state_read(status),
+                      status && status->sink_synced()};
+}
+
 // Each value goes out as the scan gave it; an address the scan did not report cannot be sent.
 QString explore_command(const OpState& state)
 {
@@ -85,18 +109,20 @@ std::optional<QString> describe_explore_problem(const Broadcast& broadcast, bool
         || broadcast.le_address->contains(u'"') || _has_control_characters(*broadcast.le_address)
         || describe_identifier_problem(broadcast.source_id))
         return QString(strings::EXPLORE_ADDRESS_UNSENDABLE);
-    return describe_explore_state_problem(streaming, state_read, synced);
+    return state_problem(streaming, state_read, synced);
 }
 
-std::optional<QString> describe_explore_state_problem(bool streaming, bool state_read, bool synced)
+std::optional<QString> describe_explore_problem(const Broadcast& broadcast, const BoardStatus* status,
+                                                bool listener)
 {
-    if (!state_read)
-        return QString(strings::EXPLORE_STATE_UNREAD);
-    if (streaming)
-        return QString(strings::EXPLORE_WHILE_BROADCASTING);
-    if (synced)
-        return QString(strings::EXPLORE_WHILE_LISTENING);
-    return std::nullopt;
+    const BoardFacts facts = board_facts(status, listener);
+    return describe_explore_problem(broadcast, facts.streaming, facts.state_read, facts.synced);
+}
+
+std::optional<QString> describe_explore_state_problem(const BoardStatus* status, bool listener)
+{
+    const BoardFacts facts = board_facts(status, listener);
+    return state_problem(facts.streaming, facts.state_read, facts.synced);
 }
 
 bool broadcast_state_read(const BoardStatus* status)

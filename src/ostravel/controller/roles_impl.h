@@ -88,12 +88,7 @@ void BasicBoardController<Worker>::explore(const QString& key, const Broadcast& 
         _refuse(key, title, strings::NOT_LISTED);
         return;
     }
-    const BoardStatus* status = row->status.get();
-    const bool listener = row->is_listener();
-    const bool broadcasting = status && !listener && status->streaming();
-    const bool state_read = listener || broadcast_state_read(status);
-    const bool synced = status && status->sink_synced();
-    if (const auto problem = describe_explore_problem(*entry, broadcasting, state_read, synced)) {
+    if (const auto problem = describe_explore_problem(*entry, row->status.get(), row->is_listener())) {
         _refuse(key, title, *problem);
         return;
     }

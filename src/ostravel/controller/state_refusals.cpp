@@ -15,13 +15,7 @@ QString text(const char* catalogue_text)
 
 std::optional<QString> explore_refusal(const RoleFacts& facts)
 {
-    // As Explore judges it: a listener never counts as broadcasting, and its broadcast state
-    // always counts as read.
-    const BoardStatus* status = facts.status;
-    const bool streaming = status && !facts.listener && status->streaming();
-    const bool state_read = facts.listener || broadcast_state_read(status);
-    const bool synced = status && status->sink_synced();
-    return describe_explore_state_problem(streaming, state_read, synced);
+    return describe_explore_state_problem(facts.status, facts.listener);
 }
 
 enum class Role { Either, Source, Sink };

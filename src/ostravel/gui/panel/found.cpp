@@ -71,10 +71,7 @@ std::optional<QString> explore_reason(const std::optional<QString>& refusal, con
         return unavailable(*lock);
     if (!selected)
         return QString(strings::EXPLORE_SELECT_FIRST);
-    const bool streaming = status && !listener && status->streaming();
-    const bool state_read = listener || broadcast_state_read(status);
-    const bool synced = status && status->sink_synced();
-    if (const auto problem = describe_explore_problem(*selected, streaming, state_read, synced))
+    if (const auto problem = describe_explore_problem(*selected, status, listener))
         return unavailable(*problem);
     return std::nullopt;
 }

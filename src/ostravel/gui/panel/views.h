@@ -4,8 +4,9 @@
 // and by the real runner and update flow in the program:
 //
 //   RunnerView   the runner's refusals for one board, its progress and last outcome, the retry
-//                offer and what it would run, the unsaved and restart flags, the stored USB identifiers, and what its
-//                scans and explores left (found list, scanned flag, explored answer)
+//                offer and what it would run, the unsaved and restart flags, the stored USB
+//                identifiers, and what its scans and explores left (found list, scanned flag,
+//                explored answer)
 //   UpdateView   the update's progress line, its short brief and its report once ended
 //
 // RunnerLens and FlowLens are the views of the real objects; a lens only reads, holds what it
