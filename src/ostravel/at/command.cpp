@@ -38,33 +38,33 @@ QString to_text(CommandError::Kind kind)
 
 CommandError CommandError::timeout(const QString& text, double seconds)
 {
-    return {Kind::CommandTimeout, "No response to " + text + " in " + seconds_text(seconds) + "s.", false};
+    return {Kind::CommandTimeout, "No response to " + text + " in " + seconds_text(seconds) + "s.", false, {}};
 }
 
 CommandError CommandError::disconnected(const QString& message, bool reached_wire)
 {
     return {Kind::BoardDisconnected, message.isEmpty() ? QStringLiteral("The serial port failed.") : message,
-            reached_wire};
+            reached_wire, {}};
 }
 
 CommandError CommandError::board_gone()
 {
-    return {Kind::BoardDisconnected, QStringLiteral("The board disconnected."), false};
+    return {Kind::BoardDisconnected, QStringLiteral("The board disconnected."), false, {}};
 }
 
 CommandError CommandError::cancelled()
 {
-    return {Kind::CommandCancelled, QStringLiteral("The connection was closed."), false};
+    return {Kind::CommandCancelled, QStringLiteral("The connection was closed."), false, {}};
 }
 
 CommandError CommandError::encoding(const QString& message)
 {
-    return {Kind::EncodingError, message, false};
+    return {Kind::EncodingError, message, false, {}};
 }
 
 CommandError CommandError::failure(const QString& message)
 {
-    return {Kind::Failure, message, false};
+    return {Kind::Failure, message, false, {}};
 }
 
 struct CommandFuture::State

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 namespace ostravel::at {
 
@@ -41,6 +42,14 @@ struct Silence
     }
 };
 
+// A command that gave up before its answer came, as a later command met it: its text and the
+// final line of its answer, absent while that has not come.
+struct OwedAnswer
+{
+    QString command;
+    std::optional<QString> final;
+};
+
 // How a command failed. The first three kinds are the channel's own; an encoding error refuses a
 // command text that cannot go on the wire; a failure is anything unexpected on the worker's thread.
 struct CommandError
@@ -51,6 +60,11 @@ struct CommandError
     QString message;
     // BoardDisconnected only: the command's bytes had been written before the port failed.
     bool reached_wire = false;
+    // BoardDisconnected before the command was written: the commands that gave up since the
+    // board last answered a command in its own right, oldest first, each with what came of its
+    // answer before the port failed. A board runs its commands in order, so such a command whose
+    // answer came as "OK" was taken, and one with no final line may have been.
+    std::vector<OwedAnswer> owed_before;
 
     bool is(Kind k) const { return kind == k; }
 

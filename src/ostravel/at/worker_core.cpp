@@ -79,9 +79,19 @@ WorkerCore::WorkerCore(BoardWorker::Log log_fn, BoardWorker::Clock clock_fn)
 
 CommandError WorkerCore::death_error() const
 {
-    if (death_reason.load() == int(DeathReason::Disconnected))
-        return CommandError::board_gone();
-    return CommandError::cancelled();
+    if (death_reason.load() != int(DeathReason::Disconnected))
+        return CommandError::cancelled();
+    CommandError gone = CommandError::board_gone();
+    gone.owed_before = owed_at_death;
+    return gone;
+}
+
+std::vector<OwedAnswer> WorkerCore::owed_news() const
+{
+    std::vector<OwedAnswer> news = heard_late;
+    for (const QString& text : owed)
+        news.push_back({text, std::nullopt});
+    return news;
 }
 
 std::optional<Silence> WorkerCore::current_silence() const
@@ -138,7 +148,7 @@ void WorkerCore::execute(QueuedCommand& cmd, bool counted)
     bool written = false;
     ReadResult result;
     try {
-        if (answers_owed > 0) {
+        if (!owed.empty()) {
             settle_late_answer();
             // A close ended the wait: the command is not sent to a board still busy.
             if (closing) {
@@ -161,10 +171,12 @@ void WorkerCore::execute(QueuedCommand& cmd, bool counted)
             return;
         }
         // A new connection may meet answers that a program before this one left owed.
-        read_answer(cmd, result, answers_owed > 0 || &cmd == connect_cmd.get());
+        read_answer(cmd, result, !owed.empty() || &cmd == connect_cmd.get());
         // A board answers in order: whatever was owed came before this answer or never will.
-        if (result.final)
-            answers_owed = 0;
+        if (result.final) {
+            owed.clear();
+            heard_late.clear();
+        }
         for (const QByteArray& line : result.lines)
             record("rx", received_text(line), cmd.poll);
         record_unframed(result.unframed);
@@ -175,7 +187,10 @@ void WorkerCore::execute(QueuedCommand& cmd, bool counted)
             time_out(cmd, !result.lines.empty());
     } catch (const SerialError& e) {
         record_lost(result);
-        cmd.future.fail(CommandError::disconnected(QString::fromLocal8Bit(e.what()), written));
+        CommandError error = CommandError::disconnected(QString::fromLocal8Bit(e.what()), written);
+        if (!written)
+            error.owed_before = owed_news();
+        cmd.future.fail(std::move(error));
         throw;
     } catch (const std::exception& e) {
         cmd.future.fail(CommandError::failure(QString::fromLocal8Bit(e.what())));
@@ -204,7 +219,7 @@ void WorkerCore::time_out(QueuedCommand& cmd, bool heard_anything)
         cmd.future.fail(CommandError::cancelled());
         return;
     }
-    ++answers_owed;
+    owed.push_back(cmd.text);
     owed_until = monotonic_now() + cmd.timeout;
     if (heard_anything) {
         set_silence(std::nullopt);
@@ -320,6 +335,8 @@ void WorkerCore::finish(DeathReason reason)
 {
     {
         std::lock_guard guard(lock);
+        if (reason == DeathReason::Disconnected)
+            owed_at_death = owed_news();
         death_reason = int(reason);
         dead = true;
     }

@@ -61,10 +61,16 @@ struct WorkerCore
 
     Transcript transcript{TRANSCRIPT_MAX};
     bool echo_reset = false;  // the worker's thread only
-    // How many commands timed out whose answers have not been seen since, and until when
-    // (monotonic seconds) the next command waits for them; the worker's thread only.
-    int answers_owed = 0;
+    // The commands that timed out whose answers have not been seen since, oldest first, and
+    // until when (monotonic seconds) the next command waits for them; the worker's thread only.
+    std::deque<QString> owed;
     double owed_until = 0;
+    // The owed answers that came since a command was last answered in its own right, oldest
+    // first; the worker's thread only.
+    std::vector<OwedAnswer> heard_late;
+    // What a command that never reached the wire is told of those answers once the port failed:
+    // the heard answers, then those still owed. Set once, before `dead`.
+    std::vector<OwedAnswer> owed_at_death;
     LateSecret late_secret;   // the worker's thread only
 
     // The thread body: drain, connect, serve until stopped or the port fails, then finish.
@@ -81,6 +87,7 @@ private:
     void drain(std::optional<double> deadline);
     // In worker_settle.cpp: keeping a late answer from settling the next command.
     void settle_late_answer();
+    std::vector<OwedAnswer> owed_news() const;
     void read_answer(const QueuedCommand& cmd, struct ReadResult& result, bool in_doubt);
     bool answer_follows(struct ReadResult& result, struct ReadResult& next, double deadline);
     void record_dropped_lines(const std::vector<QByteArray>& lines);

@@ -36,16 +36,22 @@ void WorkerCore::settle_late_answer()
     std::optional<double> final_at;
     double last_heard = seconds_now();
     // Final lines beyond those owed are discarded like the rest and change nothing.
-    const auto heard_final = [&] {
-        if (answers_owed > 0 && --answers_owed == 0)
+    const auto heard_final = [&](const QByteArray& line) {
+        if (owed.empty())
+            return;
+        heard_late.push_back({owed.front(), display_text(line)});
+        if (heard_late.size() > LATE_ANSWERS_KEPT)
+            heard_late.erase(heard_late.begin());
+        owed.pop_front();
+        if (owed.empty())
             final_at = last_heard;
     };
     try {
         while (!closing) {
             const double now = seconds_now();
-            if (answers_owed > 0 && now >= owed_until)
+            if (!owed.empty() && now >= owed_until)
                 break;
-            const bool settled = answers_owed == 0
+            const bool settled = owed.empty()
                 && (now - last_heard >= LATE_ANSWER_QUIET || now - *final_at >= LATE_ANSWER_SETTLE_MAX);
             if (settled)
                 break;
@@ -59,15 +65,15 @@ void WorkerCore::settle_late_answer()
             framer.append(chunk);
             while (const std::optional<QByteArray> line = framer.next_line()) {
                 if (is_final(*line))
-                    heard_final();
+                    heard_final(*line);
             }
         }
     } catch (const SerialError&) {
         record_drop(kept, unrecorded);
         throw;
     }
-    if (is_final(strip(framer.take_rest())))
-        heard_final();
+    if (const QByteArray rest = strip(framer.take_rest()); is_final(rest))
+        heard_final(rest);
     record_drop(kept, unrecorded);
 }
 

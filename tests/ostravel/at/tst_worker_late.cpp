@@ -1,7 +1,8 @@
 // Answers that come after their command gave up, or that a program before this one left owed,
 // through a worker and a fake board on a pseudo-terminal: the next command is not written until
 // the late answer is in, a wait that runs out still keeps the late answer from the next command,
-// a new connection takes its own answer to "ATE0", and a passphrase in a late answer stays hidden.
+// a new connection takes its own answer to "ATE0", a command the board's going keeps off the wire
+// is told what came of the answers owed, and a passphrase in a late answer stays hidden.
 
 #include "ostravel/at/worker.h"
 #include "support/board_rig.h"
@@ -175,6 +176,90 @@ private slots:
         QCOMPARE(worker->silence().value(), (Silence{100.0, 2, 101.0}));
         // Its own time-out and the wait for the first one's answer (less what reaching the board took).
         QVERIFY(received_at(board, "AT+B?") - received_at(board, "AT+A?") >= 0.95);
+    }
+
+    // The board goes away while a command waits for the answers earlier ones still owe: its
+    // failure says it was never written and names each of those commands, oldest first, with
+    // the final line its answer had before the port failed, if any; so does the failure of a
+    // command queued behind it, and of one submitted once the worker is dead.
+    void a_command_cut_off_while_held_back_names_the_owed_answers_data()
+    {
+        QTest::addColumn<QByteArray>("first");  // gives up after 0.5 s
+        QTest::addColumn<Reply>("first_reply");
+        QTest::addColumn<QByteArray>("second");  // when set, sent next and gives up after 1 s
+        QTest::addColumn<Reply>("second_reply");
+        QTest::addColumn<QStringList>("held");
+        const QByteArray reset = "AT+CONFDEF";
+        QTest::newRow("the late OK, then a hang-up")
+            << reset << Reply::ok().then_hang_up().late(750) << QByteArray() << Reply()
+            << QStringList{"AT+CONFDEF / OK"};
+        QTest::newRow("a hang-up before the late answer")
+            << reset << Reply::hang_up().late(750) << QByteArray() << Reply() << QStringList{"AT+CONFDEF / none"};
+        QTest::newRow("a late refusal, then a hang-up")
+            << reset << Reply::cme("13").then_hang_up().late(750) << QByteArray() << Reply()
+            << QStringList{"AT+CONFDEF / +CME ERROR: 13"};
+        // The query's answer comes while the third command waits, after the second gave up too.
+        QTest::newRow("two owed, the second cut off")
+            << QByteArray("AT+BTDEVNAME?") << Reply::ok({"+BTDEVNAME: \"Desk\""}).late(2300) << reset
+            << Reply::hang_up().late(200) << QStringList{"AT+BTDEVNAME? / OK", "AT+CONFDEF / none"};
+    }
+    void a_command_cut_off_while_held_back_names_the_owed_answers()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(Reply, first_reply);
+        QFETCH(QByteArray, second);
+        QFETCH(Reply, second_reply);
+        QFETCH(QStringList, held);
+        const QByteArray reset = "AT+CONFDEF";  // the command cut off
+        BoardRig rig;
+        FakeBoard& board = rig.board();
+        board.once(first, first_reply);
+        if (!second.isEmpty())
+            board.once(second, second_reply);
+        auto worker = rig.connected(board);
+        const CommandFuture gave_up = worker->submit(first, 0.5);
+        const CommandFuture also = second.isEmpty() ? gave_up : worker->submit(second, 1.0);
+        QVERIFY(settles(also));
+        QCOMPARE(error_kind(gave_up), int(Kind::CommandTimeout));
+        QCOMPARE(error_kind(also), int(Kind::CommandTimeout));
+        const CommandFuture cut = worker->submit(reset, 2.0);
+        const CommandFuture queued = worker->submit("AT+BTDEVNAME?", 2.0);
+        QVERIFY(settles(cut));
+        QVERIFY(settles(queued));
+        QCOMPARE(worker->state(), WorkerState::Dead);
+        for (const CommandFuture& f : {cut, queued, worker->submit("AT+CGMR")}) {
+            const CommandError error = f.error().value_or(CommandError{});
+            QCOMPARE(int(error.kind), int(Kind::BoardDisconnected));
+            QVERIFY(!error.reached_wire);
+            QStringList named;
+            for (const OwedAnswer& owed : error.owed_before)
+                named << owed.command + " / " + owed.final.value_or("none");
+            QCOMPARE(named, held);
+        }
+        QCOMPARE(board.commands().count(reset), 1);  // the held one never went out
+    }
+
+    // Once a command is answered in its own right, what came late before it is no longer told.
+    void an_answer_of_its_own_ends_what_is_told()
+    {
+        BoardRig rig;
+        FakeBoard& board = rig.board();
+        board.once("AT+CONFSAVE", Reply::ok().late(750));
+        board.once("AT+BTDEVNAME?", Reply::ok({"+BTDEVNAME: \"Desk\""}));
+        board.once("AT+REBOOT", Reply::hang_up().late(800));
+        auto worker = rig.connected(board);
+        QVERIFY(settles(worker->submit("AT+CONFSAVE", 0.5)));
+        const CommandFuture own = worker->submit("AT+BTDEVNAME?", 2.0);
+        QVERIFY(settles(own));
+        QVERIFY(own.value());
+        QVERIFY(settles(worker->submit("AT+REBOOT", 0.5)));
+        const CommandFuture cut = worker->submit("AT+BTDEVNAME?", 2.0);
+        QVERIFY(settles(cut));
+        const CommandError error = cut.error().value_or(CommandError{});
+        QCOMPARE(int(error.kind), int(Kind::BoardDisconnected));
+        QCOMPARE(error.owed_before.size(), size_t(1));
+        QCOMPARE(error.owed_before[0].command, QString("AT+REBOOT"));
+        QCOMPARE(error.owed_before[0].final, std::optional<QString>());
     }
 
     // A close while the next command waits for a late answer ends the wait at once; the command
