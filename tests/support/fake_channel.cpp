@@ -58,6 +58,13 @@ void FakeChannel::disconnect(bool reached_wire)
     next_open().fail(at::CommandError::disconnected(QString(), reached_wire));
 }
 
+void FakeChannel::disconnect_held(std::vector<at::OwedAnswer> owed)
+{
+    at::CommandError error = at::CommandError::disconnected(QString(), false);
+    error.owed_before = std::move(owed);
+    next_open().fail(std::move(error));
+}
+
 void FakeChannel::cancel()
 {
     next_open().fail(at::CommandError::cancelled());

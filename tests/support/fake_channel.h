@@ -42,6 +42,8 @@ public:
     void answer_ok(const QStringList& lines = {}) { answer(QStringLiteral("OK"), lines); }
     void time_out();
     void disconnect(bool reached_wire);
+    // The port failed before the command was written, with what had come of these owed answers.
+    void disconnect_held(std::vector<at::OwedAnswer> owed);
     void cancel();
     void fail_unexpectedly(const QString& message);
 

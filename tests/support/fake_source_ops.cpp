@@ -225,7 +225,10 @@ struct FakeSourceOps::Shared
             }
             stored_usb_id.reset();
             ++restarts;
-            return options.restart_hangs_up ? Reply::ok().then_hang_up() : Reply::ok();
+            if (!options.restart_hangs_up)
+                return Reply::ok().late(options.restart_answer_ms);
+            const Reply answer = options.restart_answered ? Reply::ok().then_hang_up() : Reply::hang_up();
+            return answer.late(options.restart_answer_ms);
         } else {
             return std::nullopt;
         }

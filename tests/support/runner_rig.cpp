@@ -64,6 +64,18 @@ bool RunnerRig::run(const OperationPtr& operation, int timeout_ms)
 {
     if (!_runner.start(link(), operation))
         return false;
+    return run_out(timeout_ms);
+}
+
+bool RunnerRig::retry(int timeout_ms)
+{
+    if (!_runner.retry(link()))
+        return false;
+    return run_out(timeout_ms);
+}
+
+bool RunnerRig::run_out(int timeout_ms)
+{
     return wait_until(
         [&] {
             _runner.step(link());

@@ -36,12 +36,17 @@ public:
     // Starts `operation` and steps the runner until it is idle; false when it refused to start
     // or was still busy at the deadline.
     bool run(const OperationPtr& operation, int timeout_ms = 10000);
+    // Asks the runner for the retry it offers and steps it until it is idle; false when it
+    // offered none or was still busy at the deadline.
+    bool retry(int timeout_ms = 10000);
     // Steps the runner, bringing a worker up on a board that came back, until the runner has
     // been shown the returned board connected and its restart wait has ended; false at the
     // deadline.
     bool await_return(int timeout_ms = 5000);
 
 private:
+    bool run_out(int timeout_ms);
+
     RestartingBoard& _board;
     std::shared_ptr<SessionLog> _record;
     OperationRunner _runner;

@@ -80,6 +80,8 @@ bool OperationRunner::start(const BoardLink& board, OperationPtr operation, Hook
     _index = 0;
     _pending.reset();
     _landed = false;
+    _submitted = 0;
+    _taken_before.reset();
     try {
         submit_next(board);
     } catch (...) {
@@ -178,6 +180,7 @@ void OperationRunner::submit_next(const BoardLink& board)
     }
     _pending = board.channel->submit(text, step.timeout);
     _sent = text;
+    ++_submitted;
 }
 
 const Step& OperationRunner::current_step() const

@@ -104,9 +104,16 @@ private:
         bool dropped = false;
     };
 
+    struct Earlier {  // what an earlier send of one of the operation's commands came to
+        QString command;        // empty: none tells anything
+        bool taken = false;     // answered "OK"; else it was never answered
+        bool restarts = false;  // the operation's last command
+    };
+
     void new_connection(const BoardLink& board);
     void submit_next(const BoardLink& board);
     bool harvest(const at::CommandFuture& future);
+    Earlier earlier_send(const at::CommandError& error) const;
     bool judge_refusal(const Step& step, const at::Response& response);
     bool take_answer(const Step& step, const at::Response& response);
     void succeed();
@@ -127,9 +134,13 @@ private:
     OpState _state;
     size_t _index = 0;
     std::optional<at::CommandFuture> _pending;
+    int _submitted = 0;  // commands this attempt has handed to the channel
     Hook _then;
     std::optional<QString> _sent;
     bool _landed = false;
+    // The command (masked) whose earlier send, answered only after its time-out, the board
+    // restarted on while this attempt's send was held back; absent otherwise.
+    std::optional<QString> _taken_before;
     OperationPtr _retryable;
     Hook _retryable_then;
     OutcomePtr _failed;

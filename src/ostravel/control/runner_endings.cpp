@@ -33,6 +33,8 @@ void OperationRunner::succeed()
     const OperationPtr op = _operation;
     const auto done = std::make_shared<Outcome>(op->title, true);
     done->message = op->done_note;
+    if (_taken_before)
+        done->message = fill(strings::TAKEN_BEFORE_DONE, {{"command", *_taken_before}, {"done", op->done_note}});
     _outcome = done;
 
     if (op->saves)

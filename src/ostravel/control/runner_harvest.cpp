@@ -43,6 +43,17 @@ bool OperationRunner::harvest(const at::CommandFuture& future)
                 return true;  // the restart the operation asked for
             how.sent = error->reached_wire;
             how.dropped = error->reached_wire || _index > 0;
+            const Earlier earlier = earlier_send(*error);
+            if (earlier.taken && op->expects_restart && earlier.restarts) {
+                // The restart came from the earlier send, which the board had taken.
+                _taken_before = redact(earlier.command);
+                _index = op->steps.size() - 1;
+                return true;
+            }
+            if (!earlier.command.isEmpty()) {
+                const char* left = earlier.taken ? strings::LEFT_TAKEN_BEFORE : strings::LEFT_MAY_HAVE_TAKEN_BEFORE;
+                how.left_behind = fill(left, {{"command", redact(earlier.command)}});
+            }
             fail(step, strings::BOARD_DISCONNECTED, how);
         } else if (error->is(Kind::CommandCancelled)) {
             how.dropped = true;
@@ -58,6 +69,42 @@ bool OperationRunner::harvest(const at::CommandFuture& future)
     if (!step.accepts(*response))
         return judge_refusal(step, *response);
     return take_answer(step, *response);
+}
+
+// A port failure kept the first command of this attempt off the wire, and the worker names the
+// commands that gave up before it, with their late answers. The newest of them that is a step of
+// this operation was sent by an earlier attempt: its answer tells what that attempt did, which is
+// what the board is left in now that nothing of this one went out. An answer other than "OK"
+// tells nothing beyond what the step's own sentence says.
+OperationRunner::Earlier OperationRunner::earlier_send(const at::CommandError& error) const
+{
+    Earlier found;
+    if (error.reached_wire || _submitted != 1)
+        return found;
+    const Steps& steps = _operation->steps;
+    const auto step_of = [&](const QString& command) -> std::optional<size_t> {
+        for (size_t i = 0; i < steps.size(); ++i) {
+            try {
+                if (steps[i].command(_state) == command)
+                    return i;
+            } catch (...) {
+                // A command that needs what a later step absorbs was not sent before either.
+            }
+        }
+        return std::nullopt;
+    };
+    for (auto it = error.owed_before.rbegin(); it != error.owed_before.rend(); ++it) {
+        const std::optional<size_t> index = step_of(it->command);
+        if (!index)
+            continue;
+        if (it->final && *it->final != u"OK")
+            return found;
+        found.command = it->command;
+        found.taken = it->final.has_value();
+        found.restarts = *index + 1 == steps.size();
+        return found;
+    }
+    return found;
 }
 
 bool OperationRunner::judge_refusal(const Step& step, const at::Response& response)

@@ -25,6 +25,17 @@ inline constexpr char REFUSAL_CODE[] = "(error {code})";
 inline constexpr char NOTHING_SENT[] = "{reason} — nothing was sent";
 inline constexpr char NOTHING_SENT_THIS_TIME[] = "{reason} — nothing was sent this time";
 inline constexpr char EARLIER_ATTEMPT[] = "from the attempt that failed: {left_behind}";
+// A retry whose command waited for the answer its earlier send still owed, and whose board went
+// away before the retry's own send: what that late answer tells.
+inline constexpr char TAKEN_BEFORE_DONE[] =
+    "Nothing was sent this time: the board had taken the {command} sent before, which it "
+    "answered with OK after its time-out. {done}";
+inline constexpr char LEFT_TAKEN_BEFORE[] =
+    "nothing was sent this time, but the board had taken the {command} sent before, which it "
+    "answered with OK after its time-out";
+inline constexpr char LEFT_MAY_HAVE_TAKEN_BEFORE[] =
+    "nothing was sent this time, and the {command} sent before was never answered, so the board "
+    "may have taken it";
 inline constexpr char ALREADY_RUNNING[] = "{operation} is already running on this board";
 inline constexpr char BOARD_IS[] = "the board is {state}";
 inline constexpr char BOARD_ANSWERED[] = "the board answered {answer}";

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(std::vector<ostravel::at::OwedAnswer>)
+
 using namespace ostravel;
 using namespace ostravel::testing;
 
@@ -234,6 +236,77 @@ private slots:
         QCOMPARE(b.runner.awaiting_restart(), ok);
         if (ok)
             QCOMPARE(b.shown(), QString("Restart: done. Restarted."));
+    }
+
+    // The port fails before the first command of an attempt is written, and the worker names the
+    // commands that gave up before it: a late answer to one of the operation's own commands, sent
+    // by an earlier attempt, tells what the board is left in. A restart taken that way is the
+    // restart the operation asked for.
+    void an_attempt_cut_off_before_its_first_send_tells_what_the_earlier_send_did_data()
+    {
+        using Owed = std::vector<at::OwedAnswer>;
+        QTest::addColumn<bool>("expects_restart");
+        QTest::addColumn<QString>("first");  // the command of the first step; the second restarts
+        QTest::addColumn<bool>("first_answered");
+        QTest::addColumn<Owed>("owed");
+        QTest::addColumn<QString>("shown");
+        const QString reboot = "AT+REBOOT";
+        const QString save = "AT+SAVE";
+        const QString cut = "\u26a0 Job failed at save: the board disconnected \u2014 ";
+        const QString done = "Job: done. Nothing was sent this time: the board had taken the AT+REBOOT sent before, "
+                             "which it answered with OK after its time-out. Restarted.";
+        QTest::newRow("the restart taken before") << true << save << false << Owed{{reboot, QString("OK")}} << done;
+        QTest::newRow("the restart never answered")
+            << true << save << false << Owed{{reboot, std::nullopt}}
+            << cut + "nothing was sent this time, and the AT+REBOOT sent before was never answered, so the board may "
+                     "have taken it.";
+        QTest::newRow("the restart refused before")
+            << true << save << false << Owed{{reboot, QString("ERROR")}} << cut + "left by save.";
+        QTest::newRow("only other commands owed")
+            << true << save << false << Owed{{"AT+NAME?", QString("OK")}, {"AT+NAME=\"A\"", std::nullopt}}
+            << cut + "left by save.";
+        QTest::newRow("the newest earlier send tells")
+            << true << save << false << Owed{{reboot, std::nullopt}, {"AT+NAME?", QString("OK")}, {reboot, QString("OK")}}
+            << done;
+        QTest::newRow("a step before the restart taken")
+            << true << save << false << Owed{{save, QString("OK")}}
+            << cut + "nothing was sent this time, but the board had taken the AT+SAVE sent before, which it answered "
+                     "with OK after its time-out.";
+        QTest::newRow("taken, no restart expected")
+            << false << save << false << Owed{{reboot, QString("OK")}}
+            << cut + "nothing was sent this time, but the board had taken the AT+REBOOT sent before, which it "
+                     "answered with OK after its time-out.";
+        QTest::newRow("a passphrase stays masked")
+            << false << "AT+PBSRCCONF=0,\"CODE\",\"s3cret\"" << false
+            << Owed{{"AT+PBSRCCONF=0,\"CODE\",\"s3cret\"", std::nullopt}}
+            << cut + "nothing was sent this time, and the AT+PBSRCCONF=0,\"CODE\",\"<redacted:6>\" sent before "
+                     "was never answered, so the board may have taken it.";
+        // Something of this attempt went out: what the earlier one did is not all that is known.
+        QTest::newRow("cut off after a first step of its own")
+            << true << save << true << Owed{{reboot, QString("OK")}}
+            << "\u26a0 Job failed at restart: the board disconnected \u2014 left by restart.";
+    }
+    void an_attempt_cut_off_before_its_first_send_tells_what_the_earlier_send_did()
+    {
+        QFETCH(bool, expects_restart);
+        QFETCH(QString, first);
+        QFETCH(bool, first_answered);
+        QFETCH(std::vector<at::OwedAnswer>, owed);
+        QFETCH(QString, shown);
+        RunnerBench b;
+        Operation op("Job", {plain_step("save", first), plain_step("restart", "AT+REBOOT")});
+        op.expects_restart = expects_restart;
+        op.done_note = "Restarted.";
+        QVERIFY(b.start(std::make_shared<const Operation>(op)));
+        if (first_answered)
+            b.ok_and_pass();
+        b.channel->disconnect_held(owed);
+        b.pass();
+        QCOMPARE(b.shown(), shown);
+        QCOMPARE(b.runner.outcome()->command, std::optional<QString>());  // nothing of it went out there
+        QCOMPARE(b.runner.awaiting_restart(), b.runner.outcome()->ok);
+        QVERIFY(!b.runner.busy());
+        QCOMPARE(b.channel->commands().size(), first_answered ? 2 : 1);
     }
 
     void accepted_answers_publish_what_they_absorbed()

@@ -1,8 +1,9 @@
 // Source and board-wide operations carried out by the real runner and board worker on a fake
 // board that applies them to its model: the created instance every later command addresses,
 // a rebuilt split broadcast that keeps its sides, a board gone on the air since it was read,
-// restarts that drop the port or never answer, a late save, and a passphrase that never reaches
-// an outcome or the session record.
+// restarts that drop the port or never answer, a retry cut off by the restart its late first
+// answer announced, a late save, and a passphrase that never reaches an outcome or the session
+// record.
 #include "ostravel/control/board_ops.h"
 #include "ostravel/control/source_start.h"
 #include "ostravel/status/vocabulary.h"
@@ -161,6 +162,64 @@ private slots:
         QVERIFY(hung_up);
         QCOMPARE(fake.returns(), 1);
         QCOMPARE(*fake.board().port_info().serial, serial);
+    }
+
+    // A restart or factory reset answered only after its time-out, and Retry asked as soon as
+    // that failure shows: the retry's command waits for the late answer, and the board restarts
+    // on the command it took the first time before the retry's is written. The outcome says what
+    // that answer told, never that the board is unchanged; the board comes back restarted once.
+    void a_retry_cut_off_by_the_restart_it_waited_for_tells_the_truth_data()
+    {
+        QTest::addColumn<bool>("reset");
+        QTest::addColumn<bool>("answered");  // the late OK comes before the board goes
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("reset, its OK then the hang-up")
+            << true << true
+            << "Restore factory defaults: done. Nothing was sent this time: the board had taken the AT+CONFDEF sent "
+               "before, which it answered with OK after its time-out. " + text(strings::FACTORY_RESET_DONE);
+        QTest::newRow("restart, its OK then the hang-up")
+            << false << true
+            << "Restart the board: done. Nothing was sent this time: the board had taken the AT+REBOOT sent before, "
+               "which it answered with OK after its time-out. " + text(strings::RESTART_DONE);
+        QTest::newRow("reset, the hang-up alone")
+            << true << false
+            << QString::fromUtf8("\u26a0 Restore factory defaults failed at Reset: the board disconnected \u2014 nothing "
+                                 "was sent this time, and the AT+CONFDEF sent before was never answered, so the board "
+                                 "may have taken it.");
+        QTest::newRow("restart, the hang-up alone")
+            << false << false
+            << QString::fromUtf8("\u26a0 Restart the board failed at Restart: the board disconnected \u2014 nothing was "
+                                 "sent this time, and the AT+REBOOT sent before was never answered, so the board may "
+                                 "have taken it.");
+    }
+    void a_retry_cut_off_by_the_restart_it_waited_for_tells_the_truth()
+    {
+        QFETCH(bool, reset);
+        QFETCH(bool, answered);
+        QFETCH(QString, shown);
+        FakeBoardState initial;
+        initial.device_name = "Bench 4";
+        FakeSourceOptions options;
+        options.factory.device_name = "ZB310";
+        options.restart_answer_ms = 800;  // 0.3 s after the time-out below
+        options.restart_answered = answered;
+        RestartingBoard fake(initial, options);
+        FakeBoard& first = fake.board();
+        RunnerRig rig(fake);
+        QVERIFY(rig.connect());
+        // The operation the panel runs, with a time-out short enough to wait out quickly.
+        Operation quick = reset ? *factory_reset() : *reboot();
+        quick.steps.front().timeout = 0.5;
+        QVERIFY(rig.run(std::make_shared<const Operation>(quick)));
+        QCOMPARE(rig.runner().outcome()->message, text(strings::NO_ANSWER));
+        QVERIFY(rig.retry());
+        QCOMPARE(rig.runner().outcome()->display(), shown);
+        QCOMPARE(rig.runner().awaiting_restart(), answered);
+        QVERIFY(rig.await_return());
+        QCOMPARE(fake.returns(), 1);
+        QCOMPARE(fake.ops().restarts(), 1);
+        QCOMPARE(first.commands().count(reset ? "AT+CONFDEF" : "AT+REBOOT"), 1);
+        QCOMPARE(fake.model().state().device_name, QByteArray(reset ? "ZB310" : "Bench 4"));
     }
 
     void a_restart_met_with_silence_leaves_its_effect_unknown()

@@ -42,8 +42,10 @@ struct World
     QTimer redraw;
     int refreshes = 0;
     bool saw_progress = false;
+    QStringList operation_lines;  // every operation line the panel showed, in order
 
-    World()
+    explicit World(FakeBoardState initial = {}, FakeSourceOptions options = {})
+        : board(std::move(initial), std::move(options))
     {
         key = board.board().port_info().serial.value_or(QString());
         view = new BoardPanel(key);
@@ -55,6 +57,8 @@ struct World
                 view->update_from(row);
                 ++refreshes;
                 saw_progress = saw_progress || view->operation_in_progress();
+                if (operation_lines.isEmpty() || operation_lines.back() != view->operation_text())
+                    operation_lines << view->operation_text();
             }
         });
         redraw.start(50);
@@ -178,6 +182,47 @@ private slots:
         QVERIFY2(panel.operation_text().startsWith("Start the broadcast: done."), qPrintable(panel.operation_text()));
         QVERIFY(!panel.retry_visible());
         QCOMPARE(board.commands().count("AT+PBSRCSTART=0"), 2);
+    }
+
+    // The board takes a factory reset but answers it after the deadline; Retry is asked as soon as
+    // the failure shows. The retry's command waits for that answer, and the board resets on the
+    // first command before the retry's is written: the panel says so, never that the board is
+    // unchanged, and the board comes back once, with its factory settings.
+    void a_reset_retried_at_once_after_its_late_answer_is_not_called_unchanged()
+    {
+        FakeBoardState initial;
+        initial.device_name = "Bench 4";
+        FakeSourceOptions options;
+        options.factory.device_name = "ZB310";
+        options.restart_answer_ms = int(RESTART_COMMAND_TIMEOUT * 1000) + 1500;
+        World world(initial, options);
+        BoardPanel& panel = *world.view;
+        FakeBoard& first = world.board.board();
+        QTRY_VERIFY_WITH_TIMEOUT(world.read() && panel.board_name_field()->text() == "Bench 4", WAIT_MS);
+        world.core.controller.factory_reset(world.key);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            panel.operation_text(),
+            QString::fromUtf8("\u26a0 Restore factory defaults failed at Reset (AT+CONFDEF): the board did not answer "
+                              "\u2014 the board neither answered the reset nor went away \u2014 its port stayed \u2014 "
+                              "so whether it took it is unknown."),
+            WAIT_MS);
+        QVERIFY(panel.retry_visible());
+        world.core.controller.retry(world.key);  // the window's Retry handler
+        const QString taken = "Restore factory defaults: done. Nothing was sent this time: the board had taken the "
+                              "AT+CONFDEF sent before, which it answered with OK after its time-out. "
+            + QString::fromUtf8(strings::FACTORY_RESET_DONE);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.operation_text(), taken, WAIT_MS);
+        QVERIFY(!panel.retry_visible());
+
+        // Back with its factory settings, having reset once on the one command it received.
+        QTRY_VERIFY_WITH_TIMEOUT(world.board.returns() == 1 && world.core.row(world.key)
+                                     && world.core.row(world.key)->connected() && world.read()
+                                     && panel.board_name_field()->text() == "ZB310",
+                                 WAIT_MS);
+        QCOMPARE(first.commands().count("AT+CONFDEF"), 1);
+        QCOMPARE(world.board.ops().restarts(), 1);
+        QVERIFY2(world.operation_lines.filter("unchanged").isEmpty(), qPrintable(world.operation_lines.join('\n')));
+        QVERIFY2(world.core.faults.isEmpty(), qPrintable(world.core.faults.join('\n')));
     }
 
     // The board's input and role change under the panel over many refreshes: the panel shows
