@@ -330,6 +330,58 @@ private slots:
         QCOMPARE(traffic(*worker), expected);
     }
 
+    // An owed scan answer and the answer to the command now waiting come in one read, after this
+    // program gave the scan up or from a program that ended during it. The scan's answer is
+    // set aside, and the command takes its own answer from what followed it in that read.
+    void an_owed_answer_and_the_own_one_in_one_read_data()
+    {
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<Reply>("reply");  // to `command`, the scan's answer first
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("records");  // from the command on
+        const QByteArray scan = SCAN_LINE + "\r\nOK\r\n";
+        const QString dropped = "drop " + QString::fromLatin1(scan);
+        const QByteArray explored = "+PBSNKEXPLORE: 0,NAME,XSub";
+        const QStringList explore_records{"tx " + EXPLORE_X, dropped, "rx " + explored, "rx OK"};
+        QTest::newRow("an explore's answer in the same write")
+            << EXPLORE_X << Reply::raw(scan + explored + "\r\nOK\r\n") << QString(explored + " / OK")
+            << explore_records;
+        QTest::newRow("an explore's answer begun in the same write, ended later")
+            << EXPLORE_X << Reply::raw(scan + "+PBSNKEXPLORE: 0,NA").then(Reply::raw("ME,XSub\r\nOK\r\n").late(50))
+            << QString(explored + " / OK") << explore_records;
+        QTest::newRow("a new connection's OK in the same write")
+            << QByteArray("ATE0") << Reply::raw(scan + "OK\r\n") << QString("/ OK")
+            << QStringList{"tx ATE0", dropped, "rx OK"};
+    }
+    void an_owed_answer_and_the_own_one_in_one_read()
+    {
+        QFETCH(QByteArray, command);
+        QFETCH(Reply, reply);
+        QFETCH(QString, answer);
+        QFETCH(QStringList, records);
+        BoardRig rig;
+        FakeBoard& board = rig.board();
+        // Off since this or an earlier program's "ATE0".
+        board.set_echo(false);
+        board.once(command, reply);
+        std::shared_ptr<BoardWorker> worker;
+        CommandFuture f;
+        if (command == "ATE0") {
+            worker = rig.open(board);
+            f = worker->ready();
+        } else {
+            // Its answer is in the reply to the command after it.
+            board.once(SCAN, Reply::silent());
+            worker = rig.connected(board);
+            QVERIFY(settles(worker->submit(SCAN, 0.3)));
+            f = worker->submit(command, 2.0);
+        }
+        QVERIFY(settles(f));
+        QCOMPARE(response_text(f), answer);
+        const QStringList all = traffic(*worker);
+        QCOMPARE(all.mid(all.indexOf("tx " + command)), records);
+    }
+
     // The rest of a passphrase answer that came too late is dropped hidden, like the rest of
     // any cut passphrase answer.
     void a_late_passphrase_answer_is_dropped_hidden()

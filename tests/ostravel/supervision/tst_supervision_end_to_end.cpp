@@ -337,9 +337,13 @@ private slots:
         QVERIFY(earlier->close(2.0));
         board.set_mute(false);
         QCOMPARE(board.echo(), !killed);  // turned back on by the closing program's "ATE1"
+        const qsizetype earlier_commands = board.commands().size();
 
         QVERIFY(run.list.list({&board}));
         QVERIFY2(run.tick_until([&] { return run.connected(board); }, 8000), qPrintable(run.lines.join('\n')));
+        // On the first probe: a later one would have asked again.
+        QVERIFY2(run.lines.filter("probing again").isEmpty(), qPrintable(run.lines.join('\n')));
+        QCOMPARE(board.commands().mid(earlier_commands), QByteArrayList({"ATE0", "AT+CGMR"}));
         QCOMPARE(run.record(*board.port_info().serial)->firmware, std::optional<QString>("1.3.0"));
         QVERIFY(run.lines.filter("answered, not a board").isEmpty());
         run.supervisor->close();
