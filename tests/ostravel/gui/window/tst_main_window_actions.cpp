@@ -1,8 +1,9 @@
 // The main window's request handlers over real (fake) boards: every request of a panel, an
 // explorer window and the status bar reaches the controller with its board's key; the USB
 // identifier road with its current pair and its cancel; a board that is unplugged, or unplugged
-// and dismissed, while a question or the USB identifier dialog is open; and the re-reads that
-// ask about a board the window has not drawn yet.
+// and dismissed, while a question or the USB identifier dialog is open; the re-reads that ask
+// about a board the window has not drawn yet; and what the status bar says of a late start, and
+// of a late reset retried at once.
 
 #include "window_rig.h"
 
@@ -169,6 +170,47 @@ private slots:
         QVERIFY(!bar->retry_button()->isVisible());
         QVERIFY(!panel->start_button()->isEnabled());
         QVERIFY(!rig.window->fault_line_shown());
+    }
+
+    // A factory reset the board answers after its deadline, and the status bar's Retry pressed as
+    // soon as the failure shows: the board resets on the first command before anything of the
+    // retry goes out. The status bar says so, and at no point calls the board unchanged.
+    void a_reset_retried_at_once_after_its_late_answer_is_not_called_unchanged()
+    {
+        WindowRig<> rig(1);
+        FakeSourceOptions options;
+        options.restart_answer_ms = int(RESTART_COMMAND_TIMEOUT * 1000) + 1500;
+        const FakeSourceOps source(*rig.models[0], options);
+        rig.window->resize(1200, 800);
+        rig.window->show();
+        QVERIFY(rig.tick_until([&] { return rig.connected(0); }));
+        const QString key = rig.key(0);
+        rig.window->_select_board(key);
+        BoardPanel* panel = rig.window->panel(key);
+        QVERIFY(rig.tick_until([&] { return panel->factory_reset_button()->isEnabled(); }));
+        window::StatusBar* bar = rig.window->status_bar();
+        QStringList shown;
+        const auto watch = [&] {
+            if (shown.isEmpty() || shown.back() != bar->message_text())
+                shown << bar->message_text();
+        };
+        panel->factory_reset_button()->click();
+        QVERIFY2(rig.tick_until([&] { return watch(), bar->message_text().contains("did not answer"); }, 15000),
+                 qPrintable(shown.join('\n')));
+        QVERIFY(bar->retry_button()->isVisible());
+        bar->retry_button()->click();
+        QVERIFY2(rig.tick_until([&] { return watch(), bar->message_text().contains("Nothing was sent this time"); }),
+                 qPrintable(shown.join('\n')));
+        QCoreApplication::processEvents();
+        rig.window->grab().save(QDir(qEnvironmentVariable("OSTRAVEL_SCREENSHOT_DIR", QDir::currentPath()))
+                                    .filePath("reset_taken_before.png"));
+        QCOMPARE(bar->message_text(),
+                 "ZB310 (" + key + "): Restore factory defaults: done. Nothing was sent this time: the board had taken the AT+CONFDEF sent "
+                 "before, which it answered with OK after its time-out. "
+                     + QString::fromUtf8(strings::FACTORY_RESET_DONE));
+        QVERIFY(!bar->retry_button()->isVisible());
+        QCOMPARE(rig.boards[0]->commands().count("AT+CONFDEF"), 1);
+        QVERIFY2(shown.filter("unchanged").isEmpty(), qPrintable(shown.join('\n')));
     }
 
     // The USB identifier dialog is offered the board's name and its identifiers as read; a
