@@ -40,6 +40,7 @@ inline std::vector<RetryState> retry_states()
     const QString sink_start = QStringLiteral("Start the sink");
     const QString sink_stop = QStringLiteral("Stop the sink");
     const QString explore = QStringLiteral("Explore a broadcast");
+    const QString to_sink = QStringLiteral("Switch to Sink");
     const QString on_air_already = QStringLiteral("the board reports the broadcast is already on air");
     std::vector<RetryState> rows{
         {"start, on the air", start, false, on_air, on_air_already, "start"},
@@ -69,6 +70,12 @@ inline std::vector<RetryState> retry_states()
         {"explore, listening", explore, true, sink_in(STREAMING_NUMBER),
          "this board is listening to a broadcast — press Stop first, or explore from another board", "explore"},
         {"explore, an idle sink", explore, true, sink_in(IDLE_NUMBER), "", "explore"},
+        // The switch's stop takes the board's word that nothing is on the air, which the read
+        // may not have caught up with; only the board being a Sink already settles it.
+        {"switch to Sink, stopped", to_sink, false, source_in(STOPPED_NUMBER), "", ""},
+        {"switch to Sink, no broadcast", to_sink, false, absent_instance, "", ""},
+        {"switch to Sink, the board a Sink now", to_sink, true, sink_in(IDLE_NUMBER), "the board is in the Sink role now",
+         ""},
     };
     // No state of the board refuses the controls of these: they stay retryable on the air.
     for (const char* title : {"Set the board name", "Change the input source", "Save the configuration",

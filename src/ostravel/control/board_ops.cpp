@@ -30,6 +30,15 @@ QString hex4(int value)
     return QString::number(value, 16).toUpper().rightJustified(4, QLatin1Char('0'));
 }
 
+// On the way to the Sink role the stop's goal is only that the broadcast is off the air: the
+// board's own word that it is already stopped, or that it holds no broadcast to stop, meets it.
+// A stop answered too late and then retried gets the first of these, and the switch goes on.
+bool off_the_air(const at::Response& response)
+{
+    const std::optional<int> code = at::error_code(response.final);
+    return response.ok() || code == GOAL_ALREADY_MET || code == NO_SUCH_INSTANCE;
+}
+
 Step restart_step(const QString& key, const char* doing, const char* left, const char* unknown, const char* command)
 {
     Step step(key, text(doing), text(left), text(unknown), fixed(command));
@@ -46,6 +55,8 @@ OperationPtr stop_broadcast(int instance, const QString& title)
     stop.already_met = text(strings::MET_STOP);
     stop.refusals = {{NO_SUCH_INSTANCE, text(NO_BROADCAST_TO_STOP)}};
     stop.left_behind_for = {{NO_SUCH_INSTANCE, text(NO_BROADCAST_HELD)}};
+    if (title == text(strings::OP_SWITCH_TO_LISTENER))
+        stop.accepts = off_the_air;
     Operation operation(title, {stop});
     operation.state.set(QStringLiteral("instance"), instance);
     operation.rereads = REREADS_NOTHING;

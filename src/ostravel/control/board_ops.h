@@ -11,6 +11,11 @@
 //   set_usb_id(vendor, product)      AT+USBID=<VVVV>,<PPPP>            kept without a save
 //   set_board_name(name)             AT+BTDEVNAME="<name>"             kept without a save
 //
+// Under the title of the switch to the Sink role the stop only has to leave nothing on the air:
+// the board's answers that the broadcast is already stopped (120) or that it holds none (22)
+// count as done, so that the switch goes on to the new role. A plain Stop still fails on them,
+// saying what the board reports.
+//
 // Restart and factory reset wait RESTART_COMMAND_TIMEOUT for their answer: a board that drops
 // its port after the command went out has taken it. The caller validates the board name
 // (describe_board_name_problem) and the USB ID fields (describe_usb_id_problem) first.

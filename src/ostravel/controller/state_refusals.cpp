@@ -18,6 +18,12 @@ std::optional<QString> explore_refusal(const RoleFacts& facts)
     return describe_explore_state_problem(facts.status, facts.listener);
 }
 
+// The role choice refuses no state of the board; only the role it is made in decides.
+std::optional<QString> never_refused(const RoleFacts&)
+{
+    return std::nullopt;
+}
+
 enum class Role { Either, Source, Sink };
 
 // The operations that a control refused by the board's state asks for, by their titles.
@@ -34,6 +40,10 @@ constexpr Asked ASKED[] = {
     {strings::OP_START_SINK, Role::Sink, start_refusal},
     {strings::OP_STOP_SINK, Role::Sink, stop_refusal},
     {strings::OP_EXPLORE, Role::Either, explore_refusal},
+    // The stop on the way to the Sink role is asked only of a Source: a Sink is chosen without
+    // one. No state of the Source refuses it: the board's own answer to the stop tells whether
+    // the broadcast is off the air better than a read that may be stale.
+    {strings::OP_SWITCH_TO_LISTENER, Role::Source, never_refused},
 };
 
 }  // namespace

@@ -14,7 +14,8 @@
 // time with the plan made while the board was idle. The controls that no state of the board
 // refuses (the board name, input, USB identifiers, save, factory reset, restart, the role
 // choice, and scanning, which the stream explorer offers in every state) leave their operations
-// retryable whatever the board reports. Refusals of the runner itself (an operation running, the
+// retryable whatever the board reports, except that the stop on the way to the Sink role is not
+// sent again once the board is a Sink. Refusals of the runner itself (an operation running, the
 // board not connected) are the caller's. Pure functions; GUI thread, like their callers.
 
 #include "ostravel/controller/model.h"

@@ -103,6 +103,35 @@ private slots:
         QCOMPARE(stop.accepts(at::Response{{}, "+CME ERROR: 120"}), false);
     }
 
+    // A plain Stop fails on the board's word that there is nothing to stop; the stop on the way
+    // to the Sink role takes it as done, as only a broadcast left on the air defeats the switch.
+    void a_stop_on_the_way_to_sink_takes_nothing_left_to_stop_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("final");
+        QTest::addColumn<bool>("accepted");
+        const QString stop = text(strings::OP_STOP);
+        const QString to_sink = text(strings::OP_SWITCH_TO_LISTENER);
+        for (const QString& title : {stop, to_sink}) {
+            const bool switching = title == to_sink;
+            const QByteArray name = switching ? "to Sink: " : "stop: ";
+            QTest::newRow(name + "stopped") << title << "OK" << true;
+            QTest::newRow(name + "already stopped") << title << "+CME ERROR: 120" << switching;
+            QTest::newRow(name + "no broadcast") << title << "+CME ERROR: 22" << switching;
+            QTest::newRow(name + "refused in this state") << title << "+CME ERROR: 13" << false;
+            QTest::newRow(name + "busy") << title << "+CME ERROR: 16" << false;
+            QTest::newRow(name + "a bare error") << title << "ERROR" << false;
+        }
+    }
+    void a_stop_on_the_way_to_sink_takes_nothing_left_to_stop()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, final);
+        QFETCH(bool, accepted);
+        const OperationPtr operation = stop_broadcast(3, title);
+        QCOMPARE(operation->steps.front().accepts(at::Response{{}, final}), accepted);
+    }
+
     void save_and_usb_id_name_the_unavailable_storage()
     {
         for (const OperationPtr& operation : {save_configuration(), set_usb_id(1, 2)}) {

@@ -1,5 +1,6 @@
 // Switching a board's role, scanning and exploring through the controller.
 #include "support/controller_table.h"
+#include "support/metatypes.h"
 #include "support/status_fixtures.h"
 
 #include <QtTest>
@@ -183,6 +184,85 @@ private slots:
         QCOMPARE(rig.memory("a"), memory);
         // Becoming a Sink announces itself; the runner's ending is the window's to show.
         QCOMPARE(rig.changes - before, to == u"listener" && final == u"OK" ? 1 : 0);
+    }
+
+    // The stop of a streaming Source went unanswered; the board is read again and the user asks
+    // for the retry. The switch to Sink takes the board's answer that nothing is left on the air
+    // as done, whatever the read says; a plain Stop is declined on the read, or fails on the
+    // board's word that it was already stopped.
+    void a_retried_stop_data()
+    {
+        QTest::addColumn<bool>("switching");
+        QTest::addColumn<StatusSetup>("read");  // what the board is read to report meanwhile
+        QTest::addColumn<QString>("answer");    // the board's answer to the stop sent again; "" none
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("memory");
+        const StatusSetup stopped = [](BoardStatus& s) { broadcast_state(s, STOPPED_NUMBER); };
+        const StatusSetup streaming = [](BoardStatus& s) { broadcast_state(s, STREAMING_NUMBER); };
+        const QString done = QStringLiteral("Switch to Sink: done.");
+        const QString listener = QStringLiteral("listener* join=-");
+        const QString source = QStringLiteral("source join=-");
+        const QString switch_failed = QStringLiteral("⚠ Switch to Sink failed at Stop (AT+PBSRCSTOP=0): ");
+        const QString stop_failed = QStringLiteral("⚠ Stop the broadcast failed at Stop (AT+PBSRCSTOP=0): ");
+        QTest::newRow("to Sink: read stopped, already stopped") << true << stopped << "+CME ERROR: 120" << done
+                                                                << listener;
+        QTest::newRow("to Sink: read on the air, already stopped")
+            << true << streaming << "+CME ERROR: 120" << done << listener;
+        QTest::newRow("to Sink: read without a broadcast, none to stop")
+            << true << StatusSetup(absent_instance) << "+CME ERROR: 22" << done << listener;
+        QTest::newRow("to Sink: stopped by the retry") << true << streaming << "OK" << done << listener;
+        QTest::newRow("to Sink: refused")
+            << true << streaming << "+CME ERROR: 13"
+            << switch_failed + "The board refused that in its current state. (EACCES 13) — the broadcast is still "
+                               "running."
+            << source;
+        QTest::newRow("to Sink: a bare error")
+            << true << stopped << "ERROR"
+            << switch_failed + "The board rejected the command — the broadcast is still running." << source;
+        QTest::newRow("stop: read stopped, declined")
+            << false << stopped << ""
+            << stop_failed + "the board reports the broadcast is already stopped — nothing was sent this time — from "
+                             "the attempt that failed: the stop was sent but never answered, so the broadcast may "
+                             "or may not still be running."
+            << source;
+        QTest::newRow("stop: read on the air, already stopped")
+            << false << streaming << "+CME ERROR: 120"
+            << stop_failed + "The board is already in that state. (EALREADY 120) — the broadcast is already stopped."
+            << source;
+    }
+    void a_retried_stop()
+    {
+        QFETCH(bool, switching);
+        QFETCH(StatusSetup, read);
+        QFETCH(QString, answer);
+        QFETCH(QString, outcome);
+        QFETCH(QString, memory);
+        BoardListRig rig;
+        rig.add("a");
+        broadcast_state(rig.status("a"), STREAMING_NUMBER);
+        rig.update();
+        if (switching)
+            rig.controller.set_role("a", LISTENER);
+        else
+            rig.controller.stop("a");
+        rig.worker("a")->fail(at::CommandError::timeout("AT+PBSRCSTOP=0", 2.0));
+        rig.update();
+        QVERIFY(rig.runner("a")->retry_offered());
+        rig.status("a") = BoardStatus();
+        read(rig.status("a"));
+        rig.update();
+
+        rig.controller.retry("a");
+        const QStringList sent = answer.isEmpty() ? QStringList{"AT+PBSRCSTOP=0"}
+                                                  : QStringList{"AT+PBSRCSTOP=0", "AT+PBSRCSTOP=0"};
+        QCOMPARE(rig.sent("a"), sent);
+        if (!answer.isEmpty())
+            rig.worker("a")->answer({}, answer);
+        rig.update();
+        QVERIFY(!rig.runner("a")->busy());
+        QCOMPARE(rig.outcome("a"), outcome);
+        QCOMPARE(rig.memory("a"), memory);
+        QCOMPARE(rig.row("a")->is_listener(), memory.startsWith(u"listener"));
     }
 };
 

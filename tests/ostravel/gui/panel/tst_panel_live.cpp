@@ -30,6 +30,10 @@ const QString UNANSWERED_START = QString::fromUtf8(
     "\u26a0 Start the broadcast failed at Start (AT+PBSRCSTART=0): the board did not answer \u2014 the start was sent "
     "but never answered, so the broadcast may or may not be running.");
 
+const QString UNANSWERED_SWITCH = QString::fromUtf8(
+    "\u26a0 Switch to Sink failed at Stop (AT+PBSRCSTOP=0): the board did not answer \u2014 the stop was sent but "
+    "never answered, so the broadcast may or may not still be running.");
+
 struct World
 {
     RestartingBoard board;
@@ -222,6 +226,38 @@ private slots:
         QCOMPARE(first.commands().count("AT+CONFDEF"), 1);
         QCOMPARE(world.board.ops().restarts(), 1);
         QVERIFY2(world.operation_lines.filter("unchanged").isEmpty(), qPrintable(world.operation_lines.join('\n')));
+        QVERIFY2(world.core.faults.isEmpty(), qPrintable(world.core.faults.join('\n')));
+    }
+
+    // Sink is chosen for a Source on the air; the board stops the broadcast at once but answers
+    // the stop after its deadline. The board is read again, stopped; Retry is still shown, as the
+    // board's own answer to the stop decides, and the retry ends the switch: the board's word that
+    // the broadcast is already stopped is what the switch needed.
+    void a_switch_to_sink_whose_stop_came_too_late_is_finished_by_retry()
+    {
+        World world;
+        BoardPanel& panel = *world.view;
+        FakeBoard& board = world.board.board();
+        world.board.model().edit([](FakeBoardState& state) { state.instances[0].state = STREAMING_NUMBER; });
+        QTRY_VERIFY_WITH_TIMEOUT(world.read() && panel.signal_word() == "STREAMING", WAIT_MS);
+        board.once("AT+PBSRCSTOP=0", Reply::ok().late(3000));
+        world.core.controller.set_role(world.key, QString(LISTENER));
+        QTRY_VERIFY_WITH_TIMEOUT(board.commands().contains("AT+PBSRCSTOP=0"), WAIT_MS);
+        world.board.model().edit([](FakeBoardState& state) { state.instances[0].state = STOPPED_NUMBER; });
+        QTRY_COMPARE_WITH_TIMEOUT(panel.operation_text(), UNANSWERED_SWITCH, WAIT_MS);
+
+        world.core.select(world.key);
+        QTRY_VERIFY_WITH_TIMEOUT(world.read() && panel.signal_word() == "STOPPED", WAIT_MS);
+        QCOMPARE(panel.operation_text(), UNANSWERED_SWITCH);
+        QCOMPARE(panel.role_selector()->currentText(), QString("Source"));
+        QVERIFY(panel.retry_visible());
+
+        // The window's Retry handler.
+        world.core.controller.retry(world.key);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.operation_text(), QString("Switch to Sink: done."), WAIT_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.role_selector()->currentText(), QString("Sink"), WAIT_MS);
+        QVERIFY(!panel.retry_visible());
+        QCOMPARE(board.commands().count("AT+PBSRCSTOP=0"), 2);
         QVERIFY2(world.core.faults.isEmpty(), qPrintable(world.core.faults.join('\n')));
     }
 

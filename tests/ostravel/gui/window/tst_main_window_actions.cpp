@@ -2,8 +2,8 @@
 // explorer window and the status bar reaches the controller with its board's key; the USB
 // identifier road with its current pair and its cancel; a board that is unplugged, or unplugged
 // and dismissed, while a question or the USB identifier dialog is open; the re-reads that ask
-// about a board the window has not drawn yet; and what the status bar says of a late start, and
-// of a late reset retried at once.
+// about a board the window has not drawn yet; and what the status bar says of a late start, of a
+// late reset retried at once, and of a switch to Sink finished by its Retry.
 
 #include "window_rig.h"
 
@@ -15,6 +15,7 @@
 #include "ostravel/status/vocabulary.h"
 #include "support/fake_source_ops.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QPushButton>
 #include <QtTest>
@@ -211,6 +212,50 @@ private slots:
         QVERIFY(!bar->retry_button()->isVisible());
         QCOMPARE(rig.boards[0]->commands().count("AT+CONFDEF"), 1);
         QVERIFY2(shown.filter("unchanged").isEmpty(), qPrintable(shown.join('\n')));
+    }
+
+    // Sink is chosen for a Source on the air, and the board answers the stop after its deadline;
+    // read again it reports the broadcast stopped. The status bar still offers Retry, and its
+    // click ends the switch: the line says it is done, the role shown is Sink, Retry is gone.
+    void a_late_stop_of_a_switch_to_sink_is_finished_from_the_status_bar()
+    {
+        WindowRig<> rig(1);
+        const FakeSourceOps source(*rig.models[0]);
+        rig.models[0]->edit([](FakeBoardState& state) { state.instances[0].state = STREAMING_NUMBER; });
+        rig.window->resize(1200, 800);
+        rig.window->show();
+        QVERIFY(rig.tick_until([&] { return rig.connected(0); }));
+        const QString key = rig.key(0);
+        rig.window->_select_board(key);
+        BoardPanel* panel = rig.window->panel(key);
+        QVERIFY(rig.tick_until([&] { return panel->signal_word() == "STREAMING" && rig.connected(0); }));
+        FakeBoard& board = *rig.boards[0];
+        board.once("AT+PBSRCSTOP=0", Reply::ok().late(3000));
+        QComboBox* role = panel->role_selector();
+        emit role->activated(role->findData(QString(LISTENER)));
+        QVERIFY(rig.tick_until([&] { return board.commands().contains("AT+PBSRCSTOP=0"); }));
+        rig.models[0]->edit([](FakeBoardState& state) { state.instances[0].state = STOPPED_NUMBER; });
+
+        window::StatusBar* bar = rig.window->status_bar();
+        QPushButton* retry = bar->retry_button();
+        QVERIFY2(rig.tick_until([&] {
+                     return bar->message_text().contains("may or may not still be running")
+                         && panel->signal_word() == "STOPPED" && rig.connected(0);
+                 }),
+                 qPrintable(bar->message_text()));
+        QVERIFY(retry->isVisible());
+        QCOMPARE(role->currentText(), QString("Source"));
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QVERIFY2(rig.tick_until([&] {
+                     return bar->message_text().contains("Switch to Sink: done.") && role->currentText() == "Sink";
+                 }),
+                 qPrintable(bar->message_text()));
+        QCoreApplication::processEvents();
+        rig.window->grab().save(QDir(qEnvironmentVariable("OSTRAVEL_SCREENSHOT_DIR", QDir::currentPath()))
+                                    .filePath("late_switch_to_sink_retried.png"));
+        QVERIFY(!retry->isVisible());
+        QCOMPARE(board.commands().count("AT+PBSRCSTOP=0"), 2);
+        QVERIFY(!rig.window->fault_line_shown());
     }
 
     // The USB identifier dialog is offered the board's name and its identifiers as read; a
