@@ -3,6 +3,7 @@
 #include "support/fake_board.h"
 
 #include "ostravel/at/protocol.h"
+#include "ostravel/status/vocabulary.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -261,6 +262,13 @@ std::optional<AtCommand> parse_at_command(const QByteArray& line)
         return std::nullopt;
     }
     return c;
+}
+
+FakeBoardState on_the_air()
+{
+    FakeBoardState state;
+    state.instances[0].state = STREAMING_NUMBER;
+    return state;
 }
 
 QByteArray broadcast_word(int state)

@@ -79,6 +79,9 @@ struct FakeBoardState
     std::set<QByteArray> unsupported;     // command names answered "ERROR", as by older firmware
 };
 
+// A board whose broadcast instance 0, one stereo subgroup tagged eng, is on the air.
+FakeBoardState on_the_air();
+
 // The words a board reports for broadcast and listener state numbers ("IDLE", "SEARCHING").
 QByteArray broadcast_word(int state);
 QByteArray listener_word(int state);

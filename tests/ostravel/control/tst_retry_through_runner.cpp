@@ -45,13 +45,6 @@ void broadcast_gone(RestartingBoard& board, const QByteArray&)
     board.model().edit([](FakeBoardState& state) { state.instances.erase(0); });
 }
 
-FakeBoardState on_the_air()
-{
-    FakeBoardState state;
-    state.instances[0].state = STREAMING_NUMBER;
-    return state;
-}
-
 }  // namespace
 
 class TestRetryThroughRunner : public QObject

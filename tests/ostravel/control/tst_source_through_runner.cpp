@@ -35,14 +35,6 @@ QByteArrayList operation_commands(const FakeBoard& board)
     return commands;
 }
 
-// Instance 0 streaming one stereo subgroup tagged eng, as the status shows it.
-FakeBoardState streaming_stereo()
-{
-    FakeBoardState state;
-    state.instances[0].state = STREAMING_NUMBER;
-    return state;
-}
-
 }  // namespace
 
 class TestSourceThroughRunner : public QObject
@@ -51,7 +43,7 @@ class TestSourceThroughRunner : public QObject
 private slots:
     void every_command_after_the_create_addresses_the_created_instance()
     {
-        RestartingBoard fake(streaming_stereo(), FakeSourceOptions{"1.3.0", 2, {}});
+        RestartingBoard fake(on_the_air(), FakeSourceOptions{"1.3.0", 2, {}});
         RunnerRig rig(fake);
         QVERIFY(rig.connect());
         BoardStatus status;
@@ -247,7 +239,7 @@ private slots:
     // broadcast unchanged.
     void a_board_gone_on_the_air_since_it_was_read_is_not_called_unchanged()
     {
-        RestartingBoard fake(streaming_stereo());
+        RestartingBoard fake(on_the_air());
         RunnerRig rig(fake);
         QVERIFY(rig.connect());
         BoardStatus status;

@@ -31,6 +31,18 @@ int asked_of(const QStringList& events, const QString& key)
     return events.filter(QStringLiteral(" — asked of ") + key + QStringLiteral(" on ")).size();
 }
 
+// The rig's one board, connected and selected in a window wide enough for the status bar's
+// line; its panel, or none when the board does not connect.
+BoardPanel* select_the_board(WindowRig<>& rig)
+{
+    rig.window->resize(1200, 800);
+    rig.window->show();
+    if (!rig.tick_until([&] { return rig.connected(0); }))
+        return nullptr;
+    rig.window->_select_board(rig.key(0));
+    return rig.window->panel(rig.key(0));
+}
+
 OutcomePtr outcome_of(const window::MainWindow& window, const QString& key)
 {
     const auto row = window.devices().get(key);
@@ -146,20 +158,17 @@ private slots:
     {
         WindowRig<> rig(1);
         const FakeSourceOps source(*rig.models[0]);
-        rig.window->resize(1200, 800);
-        rig.window->show();
-        QVERIFY(rig.tick_until([&] { return rig.connected(0); }));
+        BoardPanel* panel = select_the_board(rig);
+        QVERIFY(panel);
         const QString key = rig.key(0);
-        rig.window->_select_board(key);
-        QVERIFY(rig.tick_until([&] { return rig.window->panel(key)->start_button()->isEnabled(); }));
+        QVERIFY(rig.tick_until([&] { return panel->start_button()->isEnabled(); }));
         FakeBoard& board = *rig.boards[0];
         board.once("AT+PBSRCSTART=0", Reply::ok().late(4500));
-        emit rig.window->panel(key)->start_requested(key, SourceConfig(QStringLiteral("Hall A")));
+        emit panel->start_requested(key, SourceConfig(QStringLiteral("Hall A")));
         QVERIFY(rig.tick_until([&] { return board.commands().contains("AT+PBSRCSTART=0"); }));
         rig.models[0]->edit([](FakeBoardState& state) { state.instances[0].state = STREAMING_NUMBER; });
 
         window::StatusBar* bar = rig.window->status_bar();
-        BoardPanel* panel = rig.window->panel(key);
         QVERIFY2(rig.tick_until([&] {
                      return bar->message_text().contains("may or may not be running") && panel->signal_word() == "STREAMING"
                          && rig.connected(0);
@@ -182,12 +191,9 @@ private slots:
         FakeSourceOptions options;
         options.restart_answer_ms = int(RESTART_COMMAND_TIMEOUT * 1000) + 1500;
         const FakeSourceOps source(*rig.models[0], options);
-        rig.window->resize(1200, 800);
-        rig.window->show();
-        QVERIFY(rig.tick_until([&] { return rig.connected(0); }));
+        BoardPanel* panel = select_the_board(rig);
+        QVERIFY(panel);
         const QString key = rig.key(0);
-        rig.window->_select_board(key);
-        BoardPanel* panel = rig.window->panel(key);
         QVERIFY(rig.tick_until([&] { return panel->factory_reset_button()->isEnabled(); }));
         window::StatusBar* bar = rig.window->status_bar();
         QStringList shown;
@@ -222,12 +228,8 @@ private slots:
         WindowRig<> rig(1);
         const FakeSourceOps source(*rig.models[0]);
         rig.models[0]->edit([](FakeBoardState& state) { state.instances[0].state = STREAMING_NUMBER; });
-        rig.window->resize(1200, 800);
-        rig.window->show();
-        QVERIFY(rig.tick_until([&] { return rig.connected(0); }));
-        const QString key = rig.key(0);
-        rig.window->_select_board(key);
-        BoardPanel* panel = rig.window->panel(key);
+        BoardPanel* panel = select_the_board(rig);
+        QVERIFY(panel);
         QVERIFY(rig.tick_until([&] { return panel->signal_word() == "STREAMING" && rig.connected(0); }));
         FakeBoard& board = *rig.boards[0];
         board.once("AT+PBSRCSTOP=0", Reply::ok().late(3000));
