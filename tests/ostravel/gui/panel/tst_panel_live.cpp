@@ -210,8 +210,9 @@ private slots:
                               "\u2014 the board neither answered the reset nor went away \u2014 its port stayed \u2014 "
                               "so whether it took it is unknown."),
             WAIT_MS);
-        QVERIFY(panel.retry_visible());
-        world.core.controller.retry(world.key);  // the window's Retry handler
+        // The window's Retry handler, as a press that came before the read of the board that
+        // follows the failure hid Retry.
+        world.core.controller.retry(world.key);
         const QString taken = "Restore factory defaults: done. Nothing was sent this time: the board had taken the "
                               "AT+CONFDEF sent before, which it answered with OK after its time-out. "
             + QString::fromUtf8(strings::FACTORY_RESET_DONE);

@@ -184,7 +184,9 @@ private slots:
 
     // A factory reset the board answers after its deadline, and the status bar's Retry pressed as
     // soon as the failure shows: the board resets on the first command before anything of the
-    // retry goes out. The status bar says so, and at no point calls the board unchanged.
+    // retry goes out. The status bar says so, and at no point calls the board unchanged. (The
+    // read of the board that follows the failure hides Retry until it ends, perhaps on the very
+    // redraw that shows the failure: the press is one that came before that redraw.)
     void a_reset_retried_at_once_after_its_late_answer_is_not_called_unchanged()
     {
         WindowRig<> rig(1);
@@ -204,7 +206,6 @@ private slots:
         panel->factory_reset_button()->click();
         QVERIFY2(rig.tick_until([&] { return watch(), bar->message_text().contains("did not answer"); }, 15000),
                  qPrintable(shown.join('\n')));
-        QVERIFY(bar->retry_button()->isVisible());
         bar->retry_button()->click();
         QVERIFY2(rig.tick_until([&] { return watch(), bar->message_text().contains("Nothing was sent this time"); }),
                  qPrintable(shown.join('\n')));
