@@ -80,6 +80,13 @@ Reply Reply::after_received(const QByteArray& command, int count) const
     return reply;
 }
 
+Reply Reply::after_release(const QByteArray& gate) const
+{
+    Reply reply = *this;
+    reply.actions.insert(reply.actions.begin(), {BoardAction::Kind::AwaitRelease, gate, 0});
+    return reply;
+}
+
 Reply Reply::then(const Reply& next) const
 {
     Reply reply = *this;
@@ -87,11 +94,13 @@ Reply Reply::then(const Reply& next) const
     return reply;
 }
 
-Reply Reply::then_hang_up() const
+Reply Reply::then_hang_up(int read_ms) const
 {
     Reply reply = *this;
-    if (!reply.actions.empty() && reply.actions.back().kind == BoardAction::Kind::Write)
+    if (!reply.actions.empty() && reply.actions.back().kind == BoardAction::Kind::Write) {
         reply.actions.back().kind = BoardAction::Kind::WriteAlone;
+        reply.actions.back().ms = read_ms;
+    }
     return reply.then(hang_up());
 }
 

@@ -14,11 +14,14 @@ struct BoardAction
 {
     enum class Kind {
         Write,       // write the bytes in one write
-        WriteAlone,  // write the bytes, then wait (briefly) until the program has read them
+        WriteAlone,  // write the bytes, then wait until the program has read them (`ms`, or
+                     // 50 ms when 0, at the most)
         Pause,       // do nothing for `ms` milliseconds; later commands wait their turn
         HangUp,      // close the board's side: the program's port fails, as when unplugged
         Await,       // do nothing until the board has received the command `bytes` `ms` times in
                      // all; later commands wait their turn
+        AwaitRelease,  // do nothing until the test has released the gate `bytes`; later commands
+                       // wait their turn
     };
     Kind kind = Kind::Write;
     QByteArray bytes;
@@ -52,11 +55,14 @@ public:
     // This reply once the board has received `command` `count` times in all (counting those
     // before): a board still busy until the program after the one that asked opens it.
     Reply after_received(const QByteArray& command, int count) const;
+    // This reply once the test has let it go with FakeBoard::release(gate): an answer held back
+    // until what the test does meanwhile is under way, whatever the machine's load.
+    Reply after_release(const QByteArray& gate) const;
     // This reply, then `next`.
     Reply then(const Reply& next) const;
     // This reply, read by the program, then a hang-up (bytes still in flight when a terminal
-    // hangs up are lost).
-    Reply then_hang_up() const;
+    // hangs up are lost). The board waits up to `read_ms` for the program to read it.
+    Reply then_hang_up(int read_ms = 50) const;
 
     // Whether the board echoes the command first while its echo is on.
     bool echoed = true;

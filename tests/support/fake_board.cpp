@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include <fcntl.h>
@@ -43,6 +44,7 @@ struct FakeBoard::State
     QByteArray partial_command;
     QByteArrayList commands;
     std::optional<double> hung_up_at;
+    std::set<QByteArray> released;
 
     void poke() const
     {
@@ -154,6 +156,13 @@ int FakeBoard::State::next_actions(std::vector<BoardAction>& ready)
             actions.pop_front();
             continue;
         }
+        if (head.kind == BoardAction::Kind::AwaitRelease) {
+            // release() wakes the board.
+            if (!released.count(head.bytes))
+                return -1;
+            actions.pop_front();
+            continue;
+        }
         if (head.kind != BoardAction::Kind::Pause) {
             ready.push_back(head);
             actions.pop_front();
@@ -178,7 +187,7 @@ void FakeBoard::State::perform(const BoardAction& action)
         break;
     case BoardAction::Kind::WriteAlone:
         if (pty.write(action.bytes))
-            pty.wait_until_read(50);
+            pty.wait_until_read(action.ms > 0 ? action.ms : 50);
         break;
     case BoardAction::Kind::HangUp:
         // Stamped first: whoever sees the port fail must find the time already there.
@@ -195,6 +204,7 @@ void FakeBoard::State::perform(const BoardAction& action)
         break;
     case BoardAction::Kind::Pause:
     case BoardAction::Kind::Await:
+    case BoardAction::Kind::AwaitRelease:
         break;
     }
 }
@@ -322,6 +332,15 @@ void FakeBoard::set_firmware_version(const QByteArray& version)
 {
     std::lock_guard lock(_state->guard);
     _state->version = version;
+}
+
+void FakeBoard::release(const QByteArray& gate)
+{
+    {
+        std::lock_guard lock(_state->guard);
+        _state->released.insert(gate);
+    }
+    _state->poke();
 }
 
 void FakeBoard::send(const QByteArray& bytes)

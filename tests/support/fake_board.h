@@ -79,6 +79,8 @@ public:
     void send(const Reply& reply);
     // Hangs up now, as if unplugged.
     void hang_up();
+    // Lets go of every reply held with Reply::after_release(gate), now and later.
+    void release(const QByteArray& gate);
 
     // Observing.
     std::vector<Received> received() const;

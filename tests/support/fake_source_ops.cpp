@@ -225,10 +225,14 @@ struct FakeSourceOps::Shared
             }
             stored_usb_id.reset();
             ++restarts;
-            if (!options.restart_hangs_up)
-                return Reply::ok().late(options.restart_answer_ms);
-            const Reply answer = options.restart_answered ? Reply::ok().then_hang_up() : Reply::hang_up();
-            return answer.late(options.restart_answer_ms);
+            // A held answer comes while the program waits for it: give a loaded machine time to read.
+            const int gated_read_ms = options.restart_gate.isEmpty() ? 50 : 2000;
+            Reply answer = !options.restart_hangs_up ? Reply::ok()
+                : options.restart_answered           ? Reply::ok().then_hang_up(gated_read_ms)
+                                                     : Reply::hang_up();
+            if (!options.restart_gate.isEmpty())
+                answer = answer.after_release(options.restart_gate);
+            return answer;
         } else {
             return std::nullopt;
         }

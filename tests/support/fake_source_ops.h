@@ -16,7 +16,7 @@
 //   AT+REBOOT, AT+CONFDEF          answer OK and hang up; the board comes back with what was
 //                                  saved, or with the factory state (see RestartingBoard); a
 //                                  test that must place the hang-up itself turns it off, and
-//                                  one may have the answer come late, or not at all
+//                                  one may hold the answer back, or have none come at all
 //
 // Refusals: 22 for an instance that does not exist and for a setting tag the firmware predates,
 // 37 for a subgroup or stream beyond the instance's, 13 for changing a streaming broadcast and
@@ -39,7 +39,8 @@ struct FakeSourceOptions
     FakeBoardState factory;         // what a factory reset comes back with
     bool restart_hangs_up = true;   // false: a restart's OK is left to the test to follow with
                                     // board().hang_up()
-    int restart_answer_ms = 0;      // how long a restart or factory reset takes to answer
+    QByteArray restart_gate{};      // when set, a restart or factory reset answers (and hangs
+                                    // up) only once the test releases this gate
     bool restart_answered = true;   // false: it hangs up without answering
 };
 

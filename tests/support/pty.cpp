@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -189,12 +190,13 @@ int Pty::unread_by_program() const
 bool Pty::wait_until_read(int timeout_ms) const
 {
     const QDeadlineTimer deadline(timeout_ms);
+    const QDeadlineTimer unseen(std::min(timeout_ms, 50));
     bool seen = false;
     while (!deadline.hasExpired()) {
         const int unread = unread_by_program();
         if (unread > 0)
             seen = true;
-        else if (seen)
+        else if (seen || unseen.hasExpired())
             return true;
         // The kernel offers no wake-up for "the other side has read"; look again shortly.
         ::poll(nullptr, 0, 1);

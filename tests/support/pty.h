@@ -43,9 +43,9 @@ public:
     int unread_by_program() const;
     // Waits until bytes just written have reached the program's side and been read by it, up to
     // `timeout_ms`; true when nothing is left unread at the end. The kernel hands written bytes
-    // over a moment later and gives no wake-up when they are read, so a program that reads them
-    // before they are seen waiting costs the whole time-out. Lets a test make a write arrive in
-    // a read of its own; keep the time-out short.
+    // over a moment later and gives no wake-up when they are read, so bytes never seen waiting
+    // within the first 50 ms count as read at once; bytes seen waiting are waited for up to the
+    // whole time-out. Lets a test make a write arrive in a read of its own.
     bool wait_until_read(int timeout_ms) const;
 
     // Closes the test side: the program's reads and writes on the device fail from now on.

@@ -117,6 +117,21 @@ private slots:
         QCOMPARE(client.ask("AT+GO", "+GO: 1\r\nOK\r\n"), QByteArray("+BUSY: done\r\nOK\r\n+GO: 1\r\nOK\r\n"));
     }
 
+    // A reply held until the test lets it go comes only then, and holds back the commands after
+    // it; a gate once opened stays open.
+    void reply_held_until_the_test_releases_it()
+    {
+        FakeBoard board;
+        board.set_echo(false);
+        board.on("AT+BUSY", Reply::ok({"+BUSY: done"}).after_release("busy"));
+        Client client(board);
+        QCOMPARE(client.ask("AT+BUSY", "\n", 200), QByteArray());
+        QCOMPARE(client.ask("AT", "\n", 200), QByteArray());
+        board.release("busy");
+        QCOMPARE(client.collect("OK\r\nOK\r\n"), QByteArray("+BUSY: done\r\nOK\r\nOK\r\n"));
+        QCOMPARE(client.ask("AT+BUSY", "OK\r\n"), QByteArray("+BUSY: done\r\nOK\r\n"));
+    }
+
     void mute_board_records_but_never_answers()
     {
         FakeBoard board;

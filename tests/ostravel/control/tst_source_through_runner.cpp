@@ -193,7 +193,7 @@ private slots:
         initial.device_name = "Bench 4";
         FakeSourceOptions options;
         options.factory.device_name = "ZB310";
-        options.restart_answer_ms = 800;  // 0.3 s after the time-out below
+        options.restart_gate = "late";  // the answer comes once the retry is under way
         options.restart_answered = answered;
         RestartingBoard fake(initial, options);
         FakeBoard& first = fake.board();
@@ -201,10 +201,17 @@ private slots:
         QVERIFY(rig.connect());
         // The operation the panel runs, with a time-out short enough to wait out quickly.
         Operation quick = reset ? *factory_reset() : *reboot();
-        quick.steps.front().timeout = 0.5;
+        quick.steps.front().timeout = 1.0;
         QVERIFY(rig.run(std::make_shared<const Operation>(quick)));
         QCOMPARE(rig.runner().outcome()->message, text(strings::NO_ANSWER));
+        // The first look starts the retry; by the second its command is with the worker.
+        int looks = 0;
+        rig.before_each_look([&] {
+            if (++looks == 2)
+                first.release("late");
+        });
         QVERIFY(rig.retry());
+        rig.before_each_look({});
         QCOMPARE(rig.runner().outcome()->display(), shown);
         QCOMPARE(rig.runner().awaiting_restart(), answered);
         QVERIFY(rig.await_return());

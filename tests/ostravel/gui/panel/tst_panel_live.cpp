@@ -198,7 +198,7 @@ private slots:
         initial.device_name = "Bench 4";
         FakeSourceOptions options;
         options.factory.device_name = "ZB310";
-        options.restart_answer_ms = int(RESTART_COMMAND_TIMEOUT * 1000) + 1500;
+        options.restart_gate = "late";
         World world(initial, options);
         BoardPanel& panel = *world.view;
         FakeBoard& first = world.board.board();
@@ -211,8 +211,9 @@ private slots:
                               "so whether it took it is unknown."),
             WAIT_MS);
         // The window's Retry handler, as a press that came before the read of the board that
-        // follows the failure hid Retry.
+        // follows the failure hid Retry; the board answers the reset once that is under way.
         world.core.controller.retry(world.key);
+        first.release("late");
         const QString taken = "Restore factory defaults: done. Nothing was sent this time: the board had taken the "
                               "AT+CONFDEF sent before, which it answered with OK after its time-out. "
             + QString::fromUtf8(strings::FACTORY_RESET_DONE);

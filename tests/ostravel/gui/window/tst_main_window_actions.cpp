@@ -191,7 +191,7 @@ private slots:
     {
         WindowRig<> rig(1);
         FakeSourceOptions options;
-        options.restart_answer_ms = int(RESTART_COMMAND_TIMEOUT * 1000) + 1500;
+        options.restart_gate = "late";
         const FakeSourceOps source(*rig.models[0], options);
         BoardPanel* panel = select_the_board(rig);
         QVERIFY(panel);
@@ -207,6 +207,7 @@ private slots:
         QVERIFY2(rig.tick_until([&] { return watch(), bar->message_text().contains("did not answer"); }, 15000),
                  qPrintable(shown.join('\n')));
         bar->retry_button()->click();
+        rig.boards[0]->release("late");  // the board answers the reset once the retry is under way
         QVERIFY2(rig.tick_until([&] { return watch(), bar->message_text().contains("Nothing was sent this time"); }),
                  qPrintable(shown.join('\n')));
         QCoreApplication::processEvents();
