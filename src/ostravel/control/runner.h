@@ -107,7 +107,7 @@ private:
     struct Earlier {  // what an earlier send of one of the operation's commands came to
         QString command;        // empty: none tells anything
         bool taken = false;     // answered "OK"; else it was never answered
-        bool restarts = false;  // the operation's last command
+        bool last_step = false; // the command of the operation's last step
     };
 
     void new_connection(const BoardLink& board);
@@ -138,8 +138,8 @@ private:
     Hook _then;
     std::optional<QString> _sent;
     bool _landed = false;
-    // The command (masked) whose earlier send, answered only after its time-out, the board
-    // restarted on while this attempt's send was held back; absent otherwise.
+    // The command (masked) whose earlier send, answered "OK" only after its time-out, the board
+    // restarted on before anything of this attempt was sent; absent otherwise.
     std::optional<QString> _taken_before;
     OperationPtr _retryable;
     Hook _retryable_then;

@@ -44,7 +44,7 @@ bool OperationRunner::harvest(const at::CommandFuture& future)
             how.sent = error->reached_wire;
             how.dropped = error->reached_wire || _index > 0;
             const Earlier earlier = earlier_send(*error);
-            if (earlier.taken && op->expects_restart && earlier.restarts) {
+            if (earlier.taken && op->expects_restart && earlier.last_step) {
                 // The restart came from the earlier send, which the board had taken.
                 _taken_before = redact(earlier.command);
                 _index = op->steps.size() - 1;
@@ -101,7 +101,7 @@ OperationRunner::Earlier OperationRunner::earlier_send(const at::CommandError& e
             return found;
         found.command = it->command;
         found.taken = it->final.has_value();
-        found.restarts = *index + 1 == steps.size();
+        found.last_step = *index + 1 == steps.size();
         return found;
     }
     return found;

@@ -25,8 +25,8 @@ inline constexpr char REFUSAL_CODE[] = "(error {code})";
 inline constexpr char NOTHING_SENT[] = "{reason} — nothing was sent";
 inline constexpr char NOTHING_SENT_THIS_TIME[] = "{reason} — nothing was sent this time";
 inline constexpr char EARLIER_ATTEMPT[] = "from the attempt that failed: {left_behind}";
-// A retry whose command waited for the answer its earlier send still owed, and whose board went
-// away before the retry's own send: what that late answer tells.
+// An attempt whose board went away before anything of it was sent, after an earlier send of one
+// of its commands had given up: what that send's late answer tells, or that none came.
 inline constexpr char TAKEN_BEFORE_DONE[] =
     "Nothing was sent this time: the board had taken the {command} sent before, which it "
     "answered with OK after its time-out. {done}";
