@@ -26,6 +26,8 @@ using Kind = CommandError::Kind;
 const QByteArray EXPLORE_B = "AT+PBSNKEXPLORE=0B0B0B,\"C0:11:22:33:44:55\",1,0";
 const QByteArray EXPLORE_X = "AT+PBSNKEXPLORE=0C0C0C,\"C0:11:22:33:44:66\",1,0";
 const QByteArray SCAN = "AT+PBSNKSCAN=5";
+// How long the board waits for the worker to read an answer before it hangs up.
+constexpr int READ_MS = 2000;
 const QByteArray SCAN_LINE = "+PBSNKSCAN: \"Hall B\",0B0B0B,0,C0:11:22:33:44:55,1,0";
 
 // When the worker wrote `command` last, on the clock its transcript is stamped with: how long the
@@ -197,18 +199,21 @@ private slots:
         QTest::addColumn<Reply>("second_reply");
         QTest::addColumn<QStringList>("held");
         const QByteArray reset = "AT+CONFDEF";
+        // The first reply is held until the command cut off waits for it; a hang-up after an
+        // answer waits until the worker has read it.
         QTest::newRow("the late OK, then a hang-up")
-            << reset << Reply::ok().then_hang_up().late(750) << QByteArray() << Reply()
+            << reset << Reply::ok().then_hang_up(READ_MS) << QByteArray() << Reply()
             << QStringList{"AT+CONFDEF / OK"};
         QTest::newRow("a hang-up before the late answer")
-            << reset << Reply::hang_up().late(750) << QByteArray() << Reply() << QStringList{"AT+CONFDEF / none"};
+            << reset << Reply::hang_up() << QByteArray() << Reply() << QStringList{"AT+CONFDEF / none"};
         QTest::newRow("a late refusal, then a hang-up")
-            << reset << Reply::cme("13").then_hang_up().late(750) << QByteArray() << Reply()
+            << reset << Reply::cme("13").then_hang_up(READ_MS) << QByteArray() << Reply()
             << QStringList{"AT+CONFDEF / +CME ERROR: 13"};
-        // The query's answer comes while the third command waits, after the second gave up too.
+        // The query's answer comes while the third command waits, after the second gave up too;
+        // the board goes before it answers the second.
         QTest::newRow("two owed, the second cut off")
-            << QByteArray("AT+BTDEVNAME?") << Reply::ok({"+BTDEVNAME: \"Desk\""}).late(2300) << reset
-            << Reply::hang_up().late(200) << QStringList{"AT+BTDEVNAME? / OK", "AT+CONFDEF / none"};
+            << QByteArray("AT+BTDEVNAME?") << Reply::ok({"+BTDEVNAME: \"Desk\""}).then_hang_up(READ_MS) << reset
+            << Reply::silent() << QStringList{"AT+BTDEVNAME? / OK", "AT+CONFDEF / none"};
     }
     void a_command_cut_off_while_held_back_names_the_owed_answers()
     {
@@ -220,7 +225,7 @@ private slots:
         const QByteArray reset = "AT+CONFDEF";  // the command cut off
         BoardRig rig;
         FakeBoard& board = rig.board();
-        board.once(first, first_reply);
+        board.once(first, first_reply.after_release("late"));
         if (!second.isEmpty())
             board.once(second, second_reply);
         auto worker = rig.connected(board);
@@ -231,6 +236,7 @@ private slots:
         QCOMPARE(error_kind(also), int(Kind::CommandTimeout));
         const CommandFuture cut = worker->submit(reset, 2.0);
         const CommandFuture queued = worker->submit("AT+BTDEVNAME?", 2.0);
+        board.release("late");
         QVERIFY(settles(cut));
         QVERIFY(settles(queued));
         QCOMPARE(worker->state(), WorkerState::Dead);
