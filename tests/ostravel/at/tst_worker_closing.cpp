@@ -82,10 +82,15 @@ private slots:
     {
         BoardRig rig;
         FakeBoard& board = rig.board();
-        auto worker = rig.connected(board);
+        auto hooks = std::make_shared<HookedPort::Hooks>();
+        auto worker = rig.adopt(BoardWorker::start(hooked_opener(board.device(), hooks)));
+        QVERIFY(settles(worker->ready()));
         const CommandFuture f = start_slow(board, *worker);
+        // Closing writes "ATE1": held there, the worker cannot have ended yet however fast it is.
+        hooks->hold_writes();
         QVERIFY(!worker->close(0));
         QVERIFY(!worker->death_reason());  // closing, not dead yet
+        hooks->release_writes();
         QVERIFY(wait_until([&] { return worker->close(0); }, 2000));
         QVERIFY(worker->close(0));
         QVERIFY(f.done());
@@ -171,7 +176,8 @@ private slots:
     {
         BoardRig rig;
         FakeBoard& board = rig.board();
-        board.on("ATE1", Reply::raw("+BYE: 1\r\n+BYE: pa").then_hang_up());
+        // The board hangs up only once the worker has read what it said.
+        board.on("ATE1", Reply::raw("+BYE: 1\r\n+BYE: pa").then_hang_up(2000));
         auto worker = rig.connected(board);
         QVERIFY(worker->close());
         QCOMPARE(*worker->death_reason(), DeathReason::Closed);
