@@ -28,6 +28,9 @@ const QByteArray EXPLORE_X = "AT+PBSNKEXPLORE=0C0C0C,\"C0:11:22:33:44:66\",1,0";
 const QByteArray SCAN = "AT+PBSNKSCAN=5";
 // How long the board waits for the worker to read an answer before it hangs up.
 constexpr int READ_MS = 2000;
+// A time-out after which the worker holds the next command back as long again: the time the test
+// has to let the held answer go once it sees the time-out.
+constexpr double GIVE_UP = 1.5;
 const QByteArray SCAN_LINE = "+PBSNKSCAN: \"Hall B\",0B0B0B,0,C0:11:22:33:44:55,1,0";
 
 // When the worker wrote `command` last, on the clock its transcript is stamped with: how long the
@@ -193,9 +196,9 @@ private slots:
     // command queued behind it, and of one submitted once the worker is dead.
     void a_command_cut_off_while_held_back_names_the_owed_answers_data()
     {
-        QTest::addColumn<QByteArray>("first");  // gives up after 0.5 s
+        QTest::addColumn<QByteArray>("first");  // gives up after GIVE_UP
         QTest::addColumn<Reply>("first_reply");
-        QTest::addColumn<QByteArray>("second");  // when set, sent next and gives up after 1 s
+        QTest::addColumn<QByteArray>("second");  // when set, sent next and gives up after GIVE_UP
         QTest::addColumn<Reply>("second_reply");
         QTest::addColumn<QStringList>("held");
         const QByteArray reset = "AT+CONFDEF";
@@ -229,8 +232,8 @@ private slots:
         if (!second.isEmpty())
             board.once(second, second_reply);
         auto worker = rig.connected(board);
-        const CommandFuture gave_up = worker->submit(first, 0.5);
-        const CommandFuture also = second.isEmpty() ? gave_up : worker->submit(second, 1.0);
+        const CommandFuture gave_up = worker->submit(first, GIVE_UP);
+        const CommandFuture also = second.isEmpty() ? gave_up : worker->submit(second, GIVE_UP);
         QVERIFY(settles(also));
         QCOMPARE(error_kind(gave_up), int(Kind::CommandTimeout));
         QCOMPARE(error_kind(also), int(Kind::CommandTimeout));
