@@ -118,7 +118,8 @@ private slots:
     {
         BoardRig rig;
         FakeBoard& board = rig.board();
-        board.on("AT+GO", Reply::raw("+GO: 1\r\n+GO: pa").then_hang_up());
+        // The board hangs up only once the worker has read what it said.
+        board.on("AT+GO", Reply::raw("+GO: 1\r\n+GO: pa").then_hang_up(2000));
         auto worker = rig.connected(board);
         const CommandFuture reading = worker->submit("AT+GO", 5.0);
         const CommandFuture queued[] = {worker->submit("AT+A"), worker->submit("AT+B")};
