@@ -40,6 +40,12 @@ void HookedPort::Hooks::release_writes()
     opened.notify_all();
 }
 
+QByteArray HookedPort::Hooks::last_read()
+{
+    std::lock_guard lock(guard);
+    return reads.empty() ? QByteArray() : reads.back();
+}
+
 void HookedPort::pass_gate()
 {
     if (_passed)
@@ -54,7 +60,10 @@ void HookedPort::pass_gate()
 QByteArray HookedPort::read(qint64 max)
 {
     pass_gate();
-    return _inner->read(max);
+    QByteArray bytes = _inner->read(max);
+    std::lock_guard lock(_hooks->guard);
+    _hooks->reads.push_back(bytes);
+    return bytes;
 }
 
 void HookedPort::write(const QByteArray& bytes)

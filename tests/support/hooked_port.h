@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace ostravel::test {
 
@@ -24,12 +25,14 @@ public:
         bool reached_gate = false;       // the worker's thread is waiting at the gate
         std::atomic<bool> fail_writes{false};
         bool writes_held = false;        // every write waits while this holds
+        std::vector<QByteArray> reads;   // what each read returned, empty ones included
 
         void close_gate();
         void open_gate();
         bool wait_at_gate(int timeout_ms);  // until the worker's thread is waiting there
         void hold_writes();
         void release_writes();
+        QByteArray last_read();
     };
 
     HookedPort(std::unique_ptr<at::SerialIo> inner, std::shared_ptr<Hooks> hooks)

@@ -55,13 +55,15 @@ private slots:
         BoardRig rig;
         FakeBoard& board = rig.board();
         board.on("AT+Q", Reply::raw("+Q: 1\rOK\r"));
-        auto worker = rig.connected(board);
+        auto hooks = std::make_shared<HookedPort::Hooks>();
+        auto worker = rig.adopt(BoardWorker::start(hooked_opener(board.device(), hooks)));
+        QVERIFY(settles(worker->ready()));
         const CommandFuture f = worker->submit("AT+Q", 5.0);
         QVERIFY(settles(f));
-        const double seen = monotonic_seconds();
         QCOMPARE(f.value().value(), (Response{{"+Q: 1"}, "OK"}));
-        const double asked = board.received().back().when;
-        QVERIFY2(seen - asked < PORT_READ_TIMEOUT, qPrintable(QString::number(seen - asked)));
+        // Counted in the worker's own read slices, whatever the machine's speed: the read that
+        // brought the final CR was the last, with no slice spent waiting for an LF after it.
+        QVERIFY2(hooks->last_read().endsWith("OK\r"), qPrintable(QString::fromLatin1(hooks->last_read().toPercentEncoding())));
     }
 
     void any_final_line_to_ATE0_connects_data()
