@@ -400,6 +400,12 @@ int FakeBoard::unread_by_program() const
     return _state->pty.unread_by_program();
 }
 
+bool FakeBoard::hung_up() const
+{
+    std::lock_guard lock(_state->pty_guard);
+    return _state->pty.hung_up();
+}
+
 std::optional<double> FakeBoard::hung_up_at() const
 {
     std::lock_guard lock(_state->guard);

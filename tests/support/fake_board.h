@@ -96,6 +96,8 @@ public:
     int unread_by_program() const;
     // When the board hung up, in seconds of the monotonic clock; absent while it has not.
     std::optional<double> hung_up_at() const;
+    // The hang-up is done: the program's port fails from now on (hung_up_at() comes just before).
+    bool hung_up() const;
 
 private:
     struct State;

@@ -6,6 +6,7 @@
 
 #include "ostravel/at/worker.h"
 #include "support/board_rig.h"
+#include "support/hooked_port.h"
 #include "support/waiting.h"
 #include "support/worker_probe.h"
 
@@ -231,15 +232,22 @@ private slots:
         board.once(first, first_reply.after_release("late"));
         if (!second.isEmpty())
             board.once(second, second_reply);
-        auto worker = rig.connected(board);
+        auto hooks = std::make_shared<HookedPort::Hooks>();
+        auto worker = rig.adopt(BoardWorker::start(hooked_opener(board.device(), hooks)));
+        QVERIFY(settles(worker->ready()));
         const CommandFuture gave_up = worker->submit(first, GIVE_UP);
         const CommandFuture also = second.isEmpty() ? gave_up : worker->submit(second, GIVE_UP);
-        QVERIFY(settles(also));
+        QVERIFY(settles(also, 20000));
         QCOMPARE(error_kind(gave_up), int(Kind::CommandTimeout));
         QCOMPARE(error_kind(also), int(Kind::CommandTimeout));
+        // The board goes while the command cut off is held back: its write waits until then,
+        // however long after the late answer a loaded machine lets the board hang up.
+        hooks->hold_writes();
         const CommandFuture cut = worker->submit(reset, 2.0);
         const CommandFuture queued = worker->submit("AT+BTDEVNAME?", 2.0);
         board.release("late");
+        QVERIFY(wait_until([&] { return board.hung_up(); }, 2 * READ_MS));
+        hooks->release_writes();
         QVERIFY(settles(cut));
         QVERIFY(settles(queued));
         QCOMPARE(worker->state(), WorkerState::Dead);
