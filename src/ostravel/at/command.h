@@ -119,6 +119,14 @@ public:
     bool resolve(std::optional<Response> value);
     bool fail(CommandError error);
 
+    // A command that timed out may still be answered, and a board that answers has done what
+    // it answered: the final line (display form) of the answer the worker read as this
+    // command's after its time-out; absent until then, and for any other command.
+    std::optional<QString> late_final() const;
+    // The worker's side of it: notes `final` on a future that failed with a time-out. False,
+    // with nothing noted, for any other future or when a late final line was noted already.
+    bool note_late_final(const QString& final);
+
     // Whether both refer to the same command.
     bool same_as(const CommandFuture& other) const { return _state == other._state; }
 

@@ -89,8 +89,8 @@ CommandError WorkerCore::death_error() const
 std::vector<OwedAnswer> WorkerCore::owed_news() const
 {
     std::vector<OwedAnswer> news = heard_late;
-    for (const QString& text : owed)
-        news.push_back({text, std::nullopt});
+    for (const OwedCommand& command : owed)
+        news.push_back({command.text, std::nullopt});
     return news;
 }
 
@@ -219,7 +219,7 @@ void WorkerCore::time_out(QueuedCommand& cmd, bool heard_anything)
         cmd.future.fail(CommandError::cancelled());
         return;
     }
-    owed.push_back(cmd.text);
+    owed.push_back({cmd.text, cmd.future});
     owed_until = monotonic_now() + cmd.timeout;
     if (heard_anything) {
         set_silence(std::nullopt);

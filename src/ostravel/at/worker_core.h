@@ -37,6 +37,14 @@ private:
     std::deque<Entry> _entries;
 };
 
+// A command that timed out and whose answer has not been seen since; its future is told the
+// final line of that answer once it comes.
+struct OwedCommand
+{
+    QString text;
+    CommandFuture future;
+};
+
 struct WorkerCore
 {
     WorkerCore(BoardWorker::Log log_fn, BoardWorker::Clock clock_fn);
@@ -63,7 +71,7 @@ struct WorkerCore
     bool echo_reset = false;  // the worker's thread only
     // The commands that timed out whose answers have not been seen since, oldest first, and
     // until when (monotonic seconds) the next command waits for them; the worker's thread only.
-    std::deque<QString> owed;
+    std::deque<OwedCommand> owed;
     double owed_until = 0;
     // The owed answers that came since a command was last answered in its own right, oldest
     // first; the worker's thread only.

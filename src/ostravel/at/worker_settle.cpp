@@ -39,7 +39,9 @@ void WorkerCore::settle_late_answer()
     const auto heard_final = [&](const QByteArray& line) {
         if (owed.empty())
             return;
-        heard_late.push_back({owed.front(), display_text(line)});
+        const QString final = display_text(line);
+        heard_late.push_back({owed.front().text, final});
+        owed.front().future.note_late_final(final);
         if (heard_late.size() > LATE_ANSWERS_KEPT)
             heard_late.erase(heard_late.begin());
         owed.pop_front();

@@ -87,9 +87,13 @@ private slots:
         const CommandFuture gave_up = worker->submit(first, 0.5);
         QVERIFY(settles(gave_up));
         QCOMPARE(error_kind(gave_up), int(Kind::CommandTimeout));
+        QVERIFY(!gave_up.late_final());
         const CommandFuture f = worker->submit(next, 2.0);
         QVERIFY(settles(f));
         QCOMPARE(response_text(f), answer);
+        // The command that gave up is told what its late answer ended with; the next one is not.
+        QCOMPARE(gave_up.late_final(), std::optional<QString>(QStringLiteral("OK")));
+        QVERIFY(!f.late_final());
         QVERIFY2(received_at(board, next) - received_at(board, first) >= 0.9,
                  qPrintable(QString::number(received_at(board, next) - received_at(board, first))));
         const QStringList records = traffic(*worker);
