@@ -60,10 +60,10 @@ struct CommandError
     QString message;
     // BoardDisconnected only: the command's bytes had been written before the port failed.
     bool reached_wire = false;
-    // BoardDisconnected before the command was written: the commands that gave up since the
-    // board last answered a command in its own right, oldest first, each with what came of its
-    // answer before the port failed. A board runs its commands in order, so such a command whose
-    // answer came as "OK" was taken, and one with no final line may have been.
+    // BoardDisconnected: the commands that gave up since the board last answered a command in
+    // its own right, oldest first, each with what came of its answer before the port failed. A
+    // board runs its commands in order, so such a command whose answer came as "OK" was taken,
+    // and one with no final line may have been.
     std::vector<OwedAnswer> owed_before;
 
     bool is(Kind k) const { return kind == k; }

@@ -48,10 +48,11 @@ inline constexpr int ECHO_RESTORE_SILENCE = 2;
 // be owed (that wait ran out, or the connection is new and an earlier program may have left one
 // behind), a command's answer is taken for an earlier command's when more follows it within the
 // quiet time, or when it holds a line tagged for another command (see answer_tags.h).
-// A command that a port failure keeps off the wire is told what came of the answers owed since
-// the board last answered a command in its own right (CommandError::owed_before; the newest
-// LATE_ANSWERS_KEPT that came, and every one still owed), so that its caller can tell whether
-// an earlier send of the same command was taken.
+// A command that a port failure ends, on the wire or kept off it, is told what came of the
+// answers owed since the board last answered a command in its own right
+// (CommandError::owed_before; the newest LATE_ANSWERS_KEPT that came, and every one still owed),
+// so that its caller can tell whether an earlier send was taken; the command that gave up is
+// told its own late final line (CommandFuture::late_final).
 inline constexpr double LATE_ANSWER_QUIET = 0.25;
 inline constexpr double LATE_ANSWER_SETTLE_MAX = 0.75;
 inline constexpr size_t LATE_ANSWERS_KEPT = 16;

@@ -188,8 +188,7 @@ void WorkerCore::execute(QueuedCommand& cmd, bool counted)
     } catch (const SerialError& e) {
         record_lost(result);
         CommandError error = CommandError::disconnected(QString::fromLocal8Bit(e.what()), written);
-        if (!written)
-            error.owed_before = owed_news();
+        error.owed_before = owed_news();
         cmd.future.fail(std::move(error));
         throw;
     } catch (const std::exception& e) {

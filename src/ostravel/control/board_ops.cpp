@@ -1,5 +1,6 @@
 #include "ostravel/control/board_ops.h"
 
+#include "ostravel/control/restarts.h"
 #include "ostravel/control/source_steps.h"
 #include "ostravel/sessionlog/redact.h"
 #include "ostravel/status/usb_texts.h"
@@ -67,7 +68,7 @@ OperationPtr reboot()
 {
     Operation operation(text(strings::OP_RESTART),
                         {restart_step(QStringLiteral("Restart"), strings::DOING_RESTART, strings::LEFT_RESTART,
-                                      strings::UNKNOWN_RESTART, "AT+REBOOT")});
+                                      strings::UNKNOWN_RESTART, REBOOT_COMMAND)});
     operation.changes = false;
     operation.expects_restart = true;
     operation.done_note = text(strings::RESTART_DONE);
@@ -79,7 +80,7 @@ OperationPtr factory_reset()
 {
     Operation operation(text(strings::OP_FACTORY_RESET),
                         {restart_step(QStringLiteral("Reset"), strings::DOING_FACTORY_RESET, strings::LEFT_FACTORY_RESET,
-                                      strings::UNKNOWN_FACTORY_RESET, "AT+CONFDEF")});
+                                      strings::UNKNOWN_FACTORY_RESET, FACTORY_RESET_COMMAND)});
     operation.self_persists = true;
     operation.expects_restart = true;
     operation.done_note = text(strings::FACTORY_RESET_DONE);

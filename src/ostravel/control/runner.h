@@ -108,12 +108,24 @@ private:
         QString command;        // empty: none tells anything
         bool taken = false;     // answered "OK"; else it was never answered
         bool last_step = false; // the command of the operation's last step
+        // The command restarts the board: what it comes back with.
+        std::optional<QString> comes_back;
+    };
+
+    struct OwedRestart {  // a restarting last step that gave up, while its answer may still come
+        at::CommandFuture future;
+        OperationPtr operation;
+        OutcomePtr failure;  // what its time-out was reported as
+        Hook then;
     };
 
     void new_connection(const BoardLink& board);
     void submit_next(const BoardLink& board);
     bool harvest(const at::CommandFuture& future);
     Earlier earlier_send(const at::CommandError& error) const;
+    // Tells what came of a restarting step's owed answer once the worker heard it, or once the
+    // board went away (`gone`) without it.
+    void hear_owed_restart(bool gone);
     bool judge_refusal(const Step& step, const at::Response& response);
     bool take_answer(const Step& step, const at::Response& response);
     void succeed();
@@ -138,9 +150,10 @@ private:
     Hook _then;
     std::optional<QString> _sent;
     bool _landed = false;
-    // The command (masked) whose earlier send, answered "OK" only after its time-out, the board
-    // restarted on before anything of this attempt was sent; absent otherwise.
-    std::optional<QString> _taken_before;
+    // The done message when it is not the operation's own note: the board restarted on an
+    // earlier send answered "OK" only after its time-out; absent otherwise.
+    std::optional<QString> _done_message;
+    std::optional<OwedRestart> _owed_restart;
     OperationPtr _retryable;
     Hook _retryable_then;
     OutcomePtr _failed;

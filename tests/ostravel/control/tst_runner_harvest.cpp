@@ -272,10 +272,31 @@ private slots:
             << true << save << false << Owed{{save, QString("OK")}}
             << cut + "nothing was sent this time, but the board had taken the AT+SAVE sent before, which it answered "
                      "with OK after its time-out.";
+        // AT+REBOOT and AT+CONFDEF restart the board whichever operation sent them.
+        const QString factory = "it drops out of this list and comes back with its factory settings.";
         QTest::newRow("taken, no restart expected")
             << false << save << false << Owed{{reboot, QString("OK")}}
-            << cut + "nothing was sent this time, but the board had taken the AT+REBOOT sent before, which it "
-                     "answered with OK after its time-out.";
+            << cut + "nothing was sent this time: the board had taken the AT+REBOOT sent before, which it "
+                     "answered with OK after its time-out, and is restarting on it — it drops out of this list "
+                     "and comes back by itself, with its saved settings.";
+        QTest::newRow("another operation's restart taken")
+            << true << save << false << Owed{{"AT+CONFDEF", QString("OK")}}
+            << cut + "nothing was sent this time: the board had taken the AT+CONFDEF sent before, which it "
+                     "answered with OK after its time-out, and is restarting on it — " + factory;
+        QTest::newRow("another operation's restart, then a poll that gave up")
+            << false << save << false << Owed{{"AT+CONFDEF", QString("OK")}, {"AT+NAME?", std::nullopt}}
+            << cut + "nothing was sent this time: the board had taken the AT+CONFDEF sent before, which it "
+                     "answered with OK after its time-out, and is restarting on it — " + factory;
+        QTest::newRow("another operation's restart never answered")
+            << false << save << false << Owed{{"AT+CONFDEF", std::nullopt}}
+            << cut + "nothing was sent this time, and the AT+CONFDEF sent before was never answered, so the board "
+                     "may have taken it.";
+        QTest::newRow("another operation's restart refused, an older one taken")
+            << false << save << false << Owed{{"AT+CONFDEF", QString("OK")}, {"AT+CONFDEF", QString("ERROR")}}
+            << cut + "nothing was sent this time: the board had taken the AT+CONFDEF sent before, which it "
+                     "answered with OK after its time-out, and is restarting on it — " + factory;
+        QTest::newRow("own restart newer than another's")
+            << true << save << false << Owed{{"AT+CONFDEF", QString("OK")}, {reboot, QString("OK")}} << done;
         QTest::newRow("a passphrase stays masked")
             << false << "AT+PBSRCCONF=0,\"CODE\",\"s3cret\"" << false
             << Owed{{"AT+PBSRCCONF=0,\"CODE\",\"s3cret\"", std::nullopt}}
@@ -307,6 +328,49 @@ private slots:
         QCOMPARE(b.runner.awaiting_restart(), b.runner.outcome()->ok);
         QVERIFY(!b.runner.busy());
         QCOMPARE(b.channel->commands().size(), first_answered ? 2 : 1);
+    }
+
+    // The port fails while the attempt's own command is on the wire, after the worker heard an
+    // earlier command that restarts the board answered OK: the board went because of that one.
+    void a_command_on_the_wire_cut_off_by_an_earlier_restart_data()
+    {
+        using Owed = std::vector<at::OwedAnswer>;
+        QTest::addColumn<bool>("expects_restart");
+        QTest::addColumn<Owed>("owed");
+        QTest::addColumn<QString>("shown");
+        const QString cut = "⚠ Job failed at restart (AT+REBOOT): the board disconnected — ";
+        QTest::newRow("the restart asked for, nothing owed") << true << Owed{} << "Job: done. Restarted.";
+        QTest::newRow("the restart asked for, its own earlier send taken")
+            << true << Owed{{"AT+REBOOT", QString("OK")}} << "Job: done. Restarted.";
+        QTest::newRow("another operation's restart taken")
+            << true << Owed{{"AT+CONFDEF", QString("OK")}}
+            << cut + "the board had taken the AT+CONFDEF sent before, which it answered with OK after its "
+                     "time-out, and is restarting on it — it drops out of this list and comes back with its "
+                     "factory settings.";
+        QTest::newRow("another operation's restart never answered")
+            << true << Owed{{"AT+CONFDEF", std::nullopt}} << "Job: done. Restarted.";
+        QTest::newRow("no restart expected, a restart taken")
+            << false << Owed{{"AT+CONFDEF", QString("OK")}}
+            << cut + "the board had taken the AT+CONFDEF sent before, which it answered with OK after its "
+                     "time-out, and is restarting on it — it drops out of this list and comes back with its "
+                     "factory settings.";
+        QTest::newRow("no restart expected, other commands taken")
+            << false << Owed{{"AT+SAVE", QString("OK")}} << cut + "unknown after restart.";
+    }
+    void a_command_on_the_wire_cut_off_by_an_earlier_restart()
+    {
+        QFETCH(bool, expects_restart);
+        QFETCH(std::vector<at::OwedAnswer>, owed);
+        QFETCH(QString, shown);
+        RunnerBench b;
+        Operation op("Job", {plain_step("restart", "AT+REBOOT")});
+        op.expects_restart = expects_restart;
+        op.done_note = "Restarted.";
+        QVERIFY(b.start(std::make_shared<const Operation>(op)));
+        b.channel->disconnect(true, owed);
+        b.pass();
+        QCOMPARE(b.shown(), shown);
+        QCOMPARE(b.runner.awaiting_restart(), b.runner.outcome()->ok);
     }
 
     void accepted_answers_publish_what_they_absorbed()

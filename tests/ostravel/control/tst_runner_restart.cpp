@@ -2,6 +2,8 @@
 // connection of the board resets.
 #include "runner_bench.h"
 
+#include "ostravel/at/command.h"
+
 #include <QtTest>
 
 using namespace ostravel;
@@ -77,6 +79,99 @@ private slots:
         QCOMPARE(b.log, QStringList{NOT_SEEN_LOG});
         QCOMPARE(*b.runner.rereads(), REREADS_EVERYTHING);
         QVERIFY(!b.runner.outcome()->ok);  // the failure stays shown
+    }
+
+    // The restart gives up; what the board does after that decides the line kept for it: a late
+    // OK is the restart taking effect, a late refusal is a refusal, the board going away without
+    // an answer is told as that, and a board that stays silent with its port keeps the failure.
+    void a_restart_that_gave_up_is_told_what_came_after_data()
+    {
+        QTest::addColumn<QString>("late");   // the late final line, or empty for none
+        QTest::addColumn<bool>("gone");      // the board's connection goes on the same pass
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("awaiting");
+        QTest::addColumn<bool>("retry");
+        const QString failed = "⚠ Restart failed at restart (AT+REBOOT): the board did not answer — ";
+        const QString done = "Restart: done. The board answered the AT+REBOOT with OK after its time-out, so it took "
+                             "it. The board restarts.";
+        QTest::newRow("a late OK") << "OK" << false << done << true << false;
+        QTest::newRow("a late OK, then gone") << "OK" << true << done << false << false;
+        QTest::newRow("a late refusal")
+            << "ERROR" << false << "⚠ Restart failed at restart (AT+REBOOT): The board rejected the command "
+                                   "— left by restart."
+            << false << false;
+        QTest::newRow("gone without an answer")
+            << "" << true
+            << failed + "the board went away afterwards, as it does when it restarts on the AT+REBOOT, or it was "
+                        "unplugged — what the page shows once it is back tells which."
+            << false << true;
+        QTest::newRow("silent, its port kept") << "" << false << failed + "unknown after restart." << false << true;
+    }
+    void a_restart_that_gave_up_is_told_what_came_after()
+    {
+        QFETCH(QString, late);
+        QFETCH(bool, gone);
+        QFETCH(QString, shown);
+        QFETCH(bool, awaiting);
+        QFETCH(bool, retry);
+        RunnerBench b;
+        QVERIFY(b.start(restart_op()));
+        b.channel->time_out();
+        b.pass();
+        at::CommandFuture gave_up = b.channel->sent().back().future;
+        QVERIFY(b.runner.retry_offered());
+        b.pass();
+        if (!late.isEmpty())
+            QVERIFY(gave_up.note_late_final(late));
+        if (gone) {
+            b.channel = nullptr;
+            b.state = "disconnected";
+        }
+        b.pass();
+        QCOMPARE(b.shown(), shown);
+        QCOMPARE(b.runner.awaiting_restart(), awaiting);
+        QCOMPARE(b.runner.retry_offered(), retry);
+        b.pass();
+        QCOMPARE(b.shown(), shown);  // told once
+        if (!gone)
+            return;
+        // Back again: a board that went away without an answer still offers nothing it cannot do.
+        b.reconnect();
+        b.pass();
+        QVERIFY(!b.runner.retry_offered());
+        QVERIFY(!b.runner.awaiting_restart());
+    }
+
+    // Once another line replaces the time-out's, or another operation runs, a late answer to
+    // the restart that gave up changes nothing the runner says.
+    void a_late_answer_after_another_line_changes_nothing_data()
+    {
+        QTest::addColumn<bool>("another_operation");
+        QTest::newRow("a refused request") << false;
+        QTest::newRow("an operation that ran") << true;
+    }
+    void a_late_answer_after_another_line_changes_nothing()
+    {
+        QFETCH(bool, another_operation);
+        RunnerBench b;
+        QVERIFY(b.start(restart_op()));
+        b.channel->time_out();
+        b.pass();
+        at::CommandFuture gave_up = b.channel->sent().back().future;
+        if (another_operation) {
+            QVERIFY(b.start(operation_of("Name", {plain_step("name", "AT+NAME")})));
+            b.ok_and_pass();
+        } else {
+            b.runner.refuse("Name", "the name is too long");
+        }
+        const QString before = b.shown();
+        QVERIFY(gave_up.note_late_final("OK"));
+        b.pass();
+        b.channel = nullptr;
+        b.state = "disconnected";
+        b.pass();
+        QCOMPARE(b.shown(), before);
+        QVERIFY(!b.runner.awaiting_restart());
     }
 
     void a_drop_within_the_wait_is_silent()
