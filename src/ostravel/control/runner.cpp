@@ -82,7 +82,6 @@ bool OperationRunner::start(const BoardLink& board, OperationPtr operation, Hook
     _landed = false;
     _submitted = 0;
     _done_message.reset();
-    _owed_restart.reset();
     try {
         submit_next(board);
     } catch (...) {
@@ -124,6 +123,7 @@ void OperationRunner::step(const BoardLink& board)
 void OperationRunner::new_connection(const BoardLink& board)
 {
     hear_owed_restart(true);
+    _owed_restart.reset();
     _worker = board.channel;
     _created.reset();
     _firmware_instance = SOURCE_INSTANCE;

@@ -112,11 +112,13 @@ private:
         std::optional<QString> comes_back;
     };
 
-    struct OwedRestart {  // a restarting last step that gave up, while its answer may still come
+    // A restarting last step that gave up, while its answer may still come on this connection.
+    struct OwedRestart {
         at::CommandFuture future;
         OperationPtr operation;
         OutcomePtr failure;  // what its time-out was reported as
         Hook then;
+        QString command;     // as sent: a restart command holds nothing to mask
     };
 
     void new_connection(const BoardLink& board);
@@ -124,8 +126,11 @@ private:
     bool harvest(const at::CommandFuture& future);
     Earlier earlier_send(const at::CommandError& error) const;
     // Tells what came of a restarting step's owed answer once the worker heard it, or once the
-    // board went away (`gone`) without it.
+    // board went away (`gone`) without it, while its failure is still the line shown.
     void hear_owed_restart(bool gone);
+    // The restart command that gave up and that the board has since answered OK: the board is
+    // restarting on it, whatever operation runs now.
+    std::optional<QString> restart_taken_late() const;
     bool judge_refusal(const Step& step, const at::Response& response);
     bool take_answer(const Step& step, const at::Response& response);
     void succeed();

@@ -153,13 +153,9 @@ void OperationRunner::abandon(const std::exception_ptr& failure, bool answered)
 
 void OperationRunner::hear_owed_restart(bool gone)
 {
-    if (!_owed_restart)
-        return;
     // Only while the time-out's line is still the one shown, and nothing else runs.
-    if (busy() || _outcome != _owed_restart->failure) {
-        _owed_restart.reset();
+    if (!_owed_restart || busy() || _outcome != _owed_restart->failure)
         return;
-    }
     const std::optional<QString> final = _owed_restart->future.late_final();
     if (!final && !gone)
         return;

@@ -9,6 +9,7 @@
 #include "ostravel/sessionlog/redact.h"
 #include "ostravel/strings.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace ostravel {
@@ -43,7 +44,7 @@ bool OperationRunner::harvest(const at::CommandFuture& future)
             fail(step, strings::NO_ANSWER, how);
             // A board may still answer a restart it is carrying out, or go away doing it.
             if (op->expects_restart && last)
-                _owed_restart = OwedRestart{future, op, _outcome, then};
+                _owed_restart = OwedRestart{future, op, _outcome, then, _sent.value_or(QString())};
         } else if (error->is(Kind::BoardDisconnected)) {
             const Earlier earlier = earlier_send(*error);
             const bool restarted_before = earlier.taken && earlier.comes_back && !earlier.last_step;
@@ -68,6 +69,12 @@ bool OperationRunner::harvest(const at::CommandFuture& future)
             fail(step, strings::BOARD_DISCONNECTED, how);
         } else if (error->is(Kind::CommandCancelled)) {
             how.dropped = true;
+            if (const std::optional<QString> restarted = restart_taken_late()) {
+                how.left_behind = fill(strings::LEFT_RESTARTING_ON_BEFORE,
+                                       {{"command", *restarted}, {"comes_back", *restart_comes_back(*restarted)}});
+            } else if (op->expects_restart && last && _sent) {
+                how.left_behind = fill(strings::LEFT_CLOSED_BEFORE_ANSWER, {{"command", redact(*_sent)}});
+            }
             fail(step, strings::CONNECTION_CLOSED, how);
         } else {
             fail(step, error->message.isEmpty() ? at::to_text(error->kind) : error->message, how);
@@ -106,7 +113,14 @@ OperationRunner::Earlier OperationRunner::earlier_send(const at::CommandError& e
         }
         return std::nullopt;
     };
-    for (auto it = error.owed_before.rbegin(); it != error.owed_before.rend(); ++it) {
+    std::vector<at::OwedAnswer> owed = error.owed_before;
+    if (const std::optional<QString> restarted = restart_taken_late()) {
+        // Heard before everything the worker still names, which it forgets once answered.
+        const auto same = [&](const at::OwedAnswer& answer) { return answer.command == *restarted; };
+        if (std::none_of(owed.begin(), owed.end(), same))
+            owed.insert(owed.begin(), {*restarted, QStringLiteral("OK")});
+    }
+    for (auto it = owed.rbegin(); it != owed.rend(); ++it) {
         const bool ok = it->final == u"OK";
         const std::optional<QString> comes_back = restart_comes_back(it->command);
         const std::optional<size_t> index = step_of(it->command);
@@ -126,6 +140,13 @@ OperationRunner::Earlier OperationRunner::earlier_send(const at::CommandError& e
         return found;
     }
     return found;
+}
+
+std::optional<QString> OperationRunner::restart_taken_late() const
+{
+    if (!_owed_restart || _owed_restart->future.late_final() != u"OK")
+        return std::nullopt;
+    return _owed_restart->command;
 }
 
 bool OperationRunner::judge_refusal(const Step& step, const at::Response& response)

@@ -51,6 +51,9 @@ inline constexpr char ANSWERED_LATE_DONE[] =
 inline constexpr char LEFT_GONE_AFTER[] =
     "the board went away afterwards, as it does when it restarts on the {command}, or it was "
     "unplugged — what the page shows once it is back tells which";
+inline constexpr char LEFT_CLOSED_BEFORE_ANSWER[] =
+    "the connection closed before the board answered the {command}, so whether it took it is "
+    "unknown";
 inline constexpr char LEFT_MAY_HAVE_TAKEN_BEFORE[] =
     "nothing was sent this time, and the {command} sent before was never answered, so the board "
     "may have taken it";

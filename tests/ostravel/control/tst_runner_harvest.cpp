@@ -277,16 +277,16 @@ private slots:
         QTest::newRow("taken, no restart expected")
             << false << save << false << Owed{{reboot, QString("OK")}}
             << cut + "nothing was sent this time: the board had taken the AT+REBOOT sent before, which it "
-                     "answered with OK after its time-out, and is restarting on it — it drops out of this list "
+                     "answered with OK after its time-out, and is restarting on it \u2014 it drops out of this list "
                      "and comes back by itself, with its saved settings.";
         QTest::newRow("another operation's restart taken")
             << true << save << false << Owed{{"AT+CONFDEF", QString("OK")}}
             << cut + "nothing was sent this time: the board had taken the AT+CONFDEF sent before, which it "
-                     "answered with OK after its time-out, and is restarting on it — " + factory;
+                     "answered with OK after its time-out, and is restarting on it \u2014 " + factory;
         QTest::newRow("another operation's restart, then a poll that gave up")
             << false << save << false << Owed{{"AT+CONFDEF", QString("OK")}, {"AT+NAME?", std::nullopt}}
             << cut + "nothing was sent this time: the board had taken the AT+CONFDEF sent before, which it "
-                     "answered with OK after its time-out, and is restarting on it — " + factory;
+                     "answered with OK after its time-out, and is restarting on it \u2014 " + factory;
         QTest::newRow("another operation's restart never answered")
             << false << save << false << Owed{{"AT+CONFDEF", std::nullopt}}
             << cut + "nothing was sent this time, and the AT+CONFDEF sent before was never answered, so the board "
@@ -294,7 +294,7 @@ private slots:
         QTest::newRow("another operation's restart refused, an older one taken")
             << false << save << false << Owed{{"AT+CONFDEF", QString("OK")}, {"AT+CONFDEF", QString("ERROR")}}
             << cut + "nothing was sent this time: the board had taken the AT+CONFDEF sent before, which it "
-                     "answered with OK after its time-out, and is restarting on it — " + factory;
+                     "answered with OK after its time-out, and is restarting on it \u2014 " + factory;
         QTest::newRow("own restart newer than another's")
             << true << save << false << Owed{{"AT+CONFDEF", QString("OK")}, {reboot, QString("OK")}} << done;
         QTest::newRow("a passphrase stays masked")
@@ -338,21 +338,21 @@ private slots:
         QTest::addColumn<bool>("expects_restart");
         QTest::addColumn<Owed>("owed");
         QTest::addColumn<QString>("shown");
-        const QString cut = "⚠ Job failed at restart (AT+REBOOT): the board disconnected — ";
+        const QString cut = "\u26a0 Job failed at restart (AT+REBOOT): the board disconnected \u2014 ";
         QTest::newRow("the restart asked for, nothing owed") << true << Owed{} << "Job: done. Restarted.";
         QTest::newRow("the restart asked for, its own earlier send taken")
             << true << Owed{{"AT+REBOOT", QString("OK")}} << "Job: done. Restarted.";
         QTest::newRow("another operation's restart taken")
             << true << Owed{{"AT+CONFDEF", QString("OK")}}
             << cut + "the board had taken the AT+CONFDEF sent before, which it answered with OK after its "
-                     "time-out, and is restarting on it — it drops out of this list and comes back with its "
+                     "time-out, and is restarting on it \u2014 it drops out of this list and comes back with its "
                      "factory settings.";
         QTest::newRow("another operation's restart never answered")
             << true << Owed{{"AT+CONFDEF", std::nullopt}} << "Job: done. Restarted.";
         QTest::newRow("no restart expected, a restart taken")
             << false << Owed{{"AT+CONFDEF", QString("OK")}}
             << cut + "the board had taken the AT+CONFDEF sent before, which it answered with OK after its "
-                     "time-out, and is restarting on it — it drops out of this list and comes back with its "
+                     "time-out, and is restarting on it \u2014 it drops out of this list and comes back with its "
                      "factory settings.";
         QTest::newRow("no restart expected, other commands taken")
             << false << Owed{{"AT+SAVE", QString("OK")}} << cut + "unknown after restart.";

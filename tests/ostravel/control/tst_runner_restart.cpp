@@ -91,19 +91,19 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("awaiting");
         QTest::addColumn<bool>("retry");
-        const QString failed = "⚠ Restart failed at restart (AT+REBOOT): the board did not answer — ";
+        const QString failed = "\u26a0 Restart failed at restart (AT+REBOOT): the board did not answer \u2014 ";
         const QString done = "Restart: done. The board answered the AT+REBOOT with OK after its time-out, so it took "
                              "it. The board restarts.";
         QTest::newRow("a late OK") << "OK" << false << done << true << false;
         QTest::newRow("a late OK, then gone") << "OK" << true << done << false << false;
         QTest::newRow("a late refusal")
-            << "ERROR" << false << "⚠ Restart failed at restart (AT+REBOOT): The board rejected the command "
-                                   "— left by restart."
+            << "ERROR" << false << "\u26a0 Restart failed at restart (AT+REBOOT): The board rejected the command "
+                                   "\u2014 left by restart."
             << false << false;
         QTest::newRow("gone without an answer")
             << "" << true
             << failed + "the board went away afterwards, as it does when it restarts on the AT+REBOOT, or it was "
-                        "unplugged — what the page shows once it is back tells which."
+                        "unplugged \u2014 what the page shows once it is back tells which."
             << false << true;
         QTest::newRow("silent, its port kept") << "" << false << failed + "unknown after restart." << false << true;
     }
@@ -172,6 +172,55 @@ private slots:
         b.pass();
         QCOMPARE(b.shown(), before);
         QVERIFY(!b.runner.awaiting_restart());
+    }
+
+    // A factory reset gives up, and Restart is asked at once; the board answers the reset OK
+    // while Restart's command is held back or out, and goes. Restart's line says the board is
+    // restarting on the reset, never that it is unchanged or comes back with its saved settings.
+    void an_operation_cut_off_by_a_restart_that_gave_up_says_so_data()
+    {
+        QTest::addColumn<bool>("late_ok");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QString>("shown");
+        const QString restarting = "the board had taken the AT+CONFDEF sent before, which it answered with OK after "
+                                   "its time-out, and is restarting on it \u2014 it drops out of this list and comes back "
+                                   "with its factory settings.";
+        const QString failed = "\u26a0 Restart failed at restart";
+        QTest::newRow("held back") << true << "held"
+                                   << failed + ": the board disconnected \u2014 nothing was sent this time: " + restarting;
+        QTest::newRow("on the wire") << true << "wire" << failed + " (AT+REBOOT): the board disconnected \u2014 " + restarting;
+        QTest::newRow("closed") << true << "closed" << failed + " (AT+REBOOT): the connection was closed \u2014 " + restarting;
+        QTest::newRow("on the wire, the reset never answered") << false << "wire" << "Restart: done. The board restarts.";
+        QTest::newRow("closed, the reset never answered")
+            << false << "closed"
+            << failed + " (AT+REBOOT): the connection was closed \u2014 the connection closed before the board answered "
+                        "the AT+REBOOT, so whether it took it is unknown.";
+    }
+    void an_operation_cut_off_by_a_restart_that_gave_up_says_so()
+    {
+        QFETCH(bool, late_ok);
+        QFETCH(QString, ending);
+        QFETCH(QString, shown);
+        RunnerBench b;
+        QVERIFY(b.start(operation_of("Reset", {plain_step("reset", "AT+CONFDEF")}, [](Operation& op) {
+            op.expects_restart = true;
+            op.done_note = "Reset.";
+        })));
+        b.channel->time_out();
+        b.pass();
+        at::CommandFuture reset = b.channel->sent().back().future;
+        QVERIFY(b.runner.start(b.board(), restart_op()));
+        if (late_ok)
+            QVERIFY(reset.note_late_final("OK"));
+        if (ending == "held")
+            b.channel->disconnect_held({});
+        else if (ending == "wire")
+            b.channel->disconnect(true);
+        else
+            b.channel->cancel();
+        b.pass();
+        QCOMPARE(b.shown(), shown);
+        QCOMPARE(b.runner.awaiting_restart(), b.runner.outcome()->ok);
     }
 
     void a_drop_within_the_wait_is_silent()
