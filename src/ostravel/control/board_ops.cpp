@@ -40,6 +40,20 @@ bool off_the_air(const at::Response& response)
     return response.ok() || code == GOAL_ALREADY_MET || code == NO_SUCH_INSTANCE;
 }
 
+OperationPtr stop_operation(int instance, const char* title, AcceptsFn accepts)
+{
+    Step stop(QStringLiteral("Stop"), text(strings::DOING_STOP), text(strings::LEFT_STOP), text(strings::UNKNOWN_STOP),
+              [](const OpState& state) { return "AT+PBSRCSTOP=" + QString::number(state.get<int>(QStringLiteral("instance"))); });
+    stop.already_met = text(strings::MET_STOP);
+    stop.refusals = {{NO_SUCH_INSTANCE, text(NO_BROADCAST_TO_STOP)}};
+    stop.left_behind_for = {{NO_SUCH_INSTANCE, text(NO_BROADCAST_HELD)}};
+    stop.accepts = std::move(accepts);
+    Operation operation(text(title), {stop});
+    operation.state.set(QStringLiteral("instance"), instance);
+    operation.rereads = REREADS_NOTHING;
+    return shared(std::move(operation));
+}
+
 Step restart_step(const QString& key, const char* doing, const char* left, const char* unknown, const char* command)
 {
     Step step(key, text(doing), text(left), text(unknown), fixed(command));
@@ -49,19 +63,14 @@ Step restart_step(const QString& key, const char* doing, const char* left, const
 
 }  // namespace
 
-OperationPtr stop_broadcast(int instance, const QString& title)
+OperationPtr stop_broadcast(int instance)
 {
-    Step stop(QStringLiteral("Stop"), text(strings::DOING_STOP), text(strings::LEFT_STOP), text(strings::UNKNOWN_STOP),
-              [](const OpState& state) { return "AT+PBSRCSTOP=" + QString::number(state.get<int>(QStringLiteral("instance"))); });
-    stop.already_met = text(strings::MET_STOP);
-    stop.refusals = {{NO_SUCH_INSTANCE, text(NO_BROADCAST_TO_STOP)}};
-    stop.left_behind_for = {{NO_SUCH_INSTANCE, text(NO_BROADCAST_HELD)}};
-    if (title == text(strings::OP_SWITCH_TO_LISTENER))
-        stop.accepts = off_the_air;
-    Operation operation(title, {stop});
-    operation.state.set(QStringLiteral("instance"), instance);
-    operation.rereads = REREADS_NOTHING;
-    return shared(std::move(operation));
+    return stop_operation(instance, strings::OP_STOP, accepts_ok);
+}
+
+OperationPtr stop_for_sink_switch(int instance)
+{
+    return stop_operation(instance, strings::OP_SWITCH_TO_LISTENER, off_the_air);
 }
 
 OperationPtr reboot()
