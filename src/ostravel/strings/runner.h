@@ -49,8 +49,8 @@ inline constexpr char COMES_BACK_SAVED[] =
 inline constexpr char ANSWERED_LATE_DONE[] =
     "The board answered the {command} with OK after its time-out, so it took it. {done}";
 inline constexpr char LEFT_GONE_AFTER[] =
-    "the board went away afterwards, as it does when it restarts on the {command}, or it was "
-    "unplugged — what the page shows once it is back tells which";
+    "then the connection to the board ended, as it does when the board restarts on the "
+    "{command}; whether it did shows once the board is back";
 inline constexpr char LEFT_CLOSED_BEFORE_ANSWER[] =
     "the connection closed before the board answered the {command}, so whether it took it is "
     "unknown";

@@ -102,8 +102,8 @@ private slots:
             << false << false;
         QTest::newRow("gone without an answer")
             << "" << true
-            << failed + "the board went away afterwards, as it does when it restarts on the AT+REBOOT, or it was "
-                        "unplugged \u2014 what the page shows once it is back tells which."
+            << failed + "then the connection to the board ended, as it does when the board restarts on the "
+                        "AT+REBOOT; whether it did shows once the board is back."
             << false << true;
         QTest::newRow("silent, its port kept") << "" << false << failed + "unknown after restart." << false << true;
     }
