@@ -2,10 +2,9 @@
 // accepted answer whose values the step takes into the operation state.
 #include "ostravel/control/runner.h"
 
-#include "ostravel/control/restarts.h"
-
 #include "ostravel/at/command.h"
 #include "ostravel/at/protocol.h"
+#include "ostravel/control/restarts.h"
 #include "ostravel/sessionlog/redact.h"
 #include "ostravel/strings.h"
 
