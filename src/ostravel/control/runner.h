@@ -8,7 +8,9 @@
 //                                  the operation is under way
 //   step(board)                    one pass: notices a new connection, harvests at most one
 //                                  finished answer and submits at most one command; while idle,
-//                                  ends a restart wait that ran out on the injected clock
+//                                  ends a restart wait that ran out on the injected clock, and
+//                                  tells what came of a restart or factory reset that gave up
+//                                  once the board answers it late or its connection ends
 // Endings asked from outside: retry, decline_retry, conclude (a finished firmware update's
 // outcome) and refuse (a request turned down before anything was sent).
 // Queries: busy, progress, refusal, control_refusal, interruption_warning, instance, and the
