@@ -38,13 +38,6 @@ double received_at(const FakeBoard& board, const QByteArray& command)
     return when;
 }
 
-QString response_text(const CommandFuture& f)
-{
-    if (const auto response = f.value())
-        return (response->lines.join(" | ") + " / " + response->final).trimmed();
-    return f.error() ? f.error()->message : QStringLiteral("pending");
-}
-
 }  // namespace
 
 class TestWorkerLate : public QObject
