@@ -157,7 +157,10 @@ void WorkerCore::execute(QueuedCommand& cmd, bool counted)
                 return;
             }
         }
-        drain(std::nullopt);
+        // Whatever came since the wait ended may hold an owed answer: it counts as heard.
+        QByteArray drained;
+        drain(std::nullopt, owed.empty() ? nullptr : &drained);
+        take_drained(drained);
         if (const std::optional<QString> refusal = unsendable(cmd.text)) {
             cmd.future.fail(CommandError::encoding(*refusal));
             return;
@@ -242,7 +245,7 @@ void WorkerCore::time_out(QueuedCommand& cmd, bool heard_anything)
     cmd.future.fail(CommandError::timeout(cmd.text, cmd.timeout));
 }
 
-void WorkerCore::drain(std::optional<double> deadline)
+void WorkerCore::drain(std::optional<double> deadline, QByteArray* kept_out)
 {
     QByteArray kept;
     qint64 unrecorded = 0;
@@ -261,6 +264,8 @@ void WorkerCore::drain(std::optional<double> deadline)
         throw;
     }
     record_kept();
+    if (kept_out)
+        *kept_out = kept;
 }
 
 void WorkerCore::restore_echo()

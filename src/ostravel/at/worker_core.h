@@ -97,11 +97,13 @@ private:
     void answer(QueuedCommand& cmd, const struct ReadResult& result);
     void time_out(QueuedCommand& cmd, bool heard_anything);
     void record_drop(const QByteArray& kept, qint64 unrecorded);
-    void drain(std::optional<double> deadline);
+    // Discards waiting input and records it; `kept_out` gets what the record holds of it.
+    void drain(std::optional<double> deadline, QByteArray* kept_out = nullptr);
     // In worker_settle.cpp: keeping a late answer from settling the next command.
     void settle_late_answer();
     std::vector<OwedAnswer> owed_news() const;
     void heard_late_answer(std::vector<QByteArray> lines);
+    void take_drained(const QByteArray& bytes);
     std::vector<std::vector<size_t>> fitting_owed(const QueuedCommand* next,
                                                   const std::vector<QByteArray>* answer) const;
     void note_paired(const std::vector<std::vector<size_t>>& fitting);

@@ -98,6 +98,24 @@ void WorkerCore::heard_late_answer(std::vector<QByteArray> lines)
         retire_owed();
 }
 
+// Input discarded just before a command is written while answers are owed: the answers in it
+// came late, like those the wait heard.
+void WorkerCore::take_drained(const QByteArray& bytes)
+{
+    LineFramer framer;
+    framer.append(bytes);
+    std::vector<QByteArray> lines;
+    while (const std::optional<QByteArray> line = framer.next_line()) {
+        lines.push_back(*line);
+        if (is_final(*line))
+            heard_late_answer(std::exchange(lines, {}));
+    }
+    if (const QByteArray rest = strip(framer.take_rest()); is_final(rest)) {
+        lines.push_back(rest);
+        heard_late_answer(std::move(lines));
+    }
+}
+
 // Which commands each late answer, and then `answer` when given, can be the answer to: the owed
 // ones, and `next` after them when given.
 std::vector<std::vector<size_t>> WorkerCore::fitting_owed(const QueuedCommand* next,
