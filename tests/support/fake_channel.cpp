@@ -75,4 +75,9 @@ void FakeChannel::fail_unexpectedly(const QString& message)
     next_open().fail(at::CommandError::encoding(message));
 }
 
+void FakeChannel::answer_unsure()
+{
+    next_open().fail(at::CommandError::unsure());
+}
+
 }  // namespace ostravel::testing

@@ -47,6 +47,8 @@ public:
     void disconnect_held(std::vector<at::OwedAnswer> owed);
     void cancel();
     void fail_unexpectedly(const QString& message);
+    // An answer came that could not be told from a late answer to an earlier command.
+    void answer_unsure();
 
 private:
     at::CommandFuture next_open() const;

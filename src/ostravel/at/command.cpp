@@ -62,6 +62,11 @@ CommandError CommandError::encoding(const QString& message)
     return {Kind::EncodingError, message, false, {}};
 }
 
+CommandError CommandError::unsure()
+{
+    return failure(QStringLiteral("The board's answer could not be told from a late answer to an earlier command."));
+}
+
 CommandError CommandError::failure(const QString& message)
 {
     return {Kind::Failure, message, false, {}};

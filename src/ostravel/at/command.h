@@ -43,7 +43,7 @@ struct Silence
 };
 
 // A command that gave up before its answer came, as a later command met it: its text and the
-// final line of its answer, absent while that has not come.
+// final line of its answer, absent while that has not come or could not be told from another's.
 struct OwedAnswer
 {
     QString command;
@@ -63,7 +63,8 @@ struct CommandError
     // BoardDisconnected: the commands that gave up since the board last answered a command in
     // its own right, oldest first, each with what came of its answer before the port failed. A
     // board runs its commands in order, so such a command whose answer came as "OK" was taken,
-    // and one with no final line may have been.
+    // and one with no final line (none came, or none could be told from another command's) may
+    // have been.
     std::vector<OwedAnswer> owed_before;
 
     bool is(Kind k) const { return kind == k; }
@@ -77,6 +78,10 @@ struct CommandError
     // "The connection was closed."
     static CommandError cancelled();
     static CommandError encoding(const QString& message);
+    // A Failure: an answer came while an earlier command's late answer might still come, and
+    // nothing told the two apart by the command's time-out. The command was sent; whether the
+    // board took it is not known. The message names no command, so no passphrase can reach it.
+    static CommandError unsure();
     static CommandError failure(const QString& message);
 };
 

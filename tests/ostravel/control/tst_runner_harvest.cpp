@@ -48,6 +48,8 @@ void fail_job(RunnerBench& b, const QString& fault, bool at_second, bool retry_s
         b.channel->cancel();
     else if (fault == "unexpected")
         b.channel->fail_unexpectedly("The command could not be encoded.");
+    else if (fault == "unsure")
+        b.channel->answer_unsure();
     else if (fault == "ERROR")
         b.channel->answer("ERROR");
     else if (fault == "unreadable code")
@@ -90,6 +92,11 @@ private slots:
         QTest::newRow("unexpected failure of the future")
             << "unexpected" << false << false
             << one + "The command could not be encoded \u2014 unknown after one." << true << false << true;
+        // Sent, and whatever came cannot be called its answer: as unknown as a time-out.
+        QTest::newRow("an answer not told from a late one")
+            << "unsure" << false << false
+            << one + "The board's answer could not be told from a late answer to an earlier command \u2014 unknown after one."
+            << true << false << true;
         QTest::newRow("ERROR") << "ERROR" << false << false
                                << one + "The board rejected the command \u2014 left by one." << false << false << false;
         QTest::newRow("ERROR offering a retry") << "ERROR" << true << true
