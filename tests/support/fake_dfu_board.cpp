@@ -239,6 +239,12 @@ int FakeDfuBoard::unread_on_dfu_port() const
     return _state->smp ? _state->smp->unread_by_program() : 0;
 }
 
+int FakeDfuBoard::writes() const
+{
+    const std::lock_guard<std::mutex> guard(_state->lock);
+    return _state->smp ? _state->smp->inspect([](const FakeSmpServer& s) { return s.writes(); }) : 0;
+}
+
 QByteArray FakeDfuBoard::image(int number) const
 {
     const std::lock_guard<std::mutex> guard(_state->lock);

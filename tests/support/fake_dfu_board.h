@@ -84,6 +84,8 @@ public:
     bool release(int timeout_ms);
     // Bytes on the DFU-mode port that no program has read.
     int unread_on_dfu_port() const;
+    // Upload requests (writes) the board has been sent in DFU mode so far, over both images.
+    int writes() const;
 
     // What the board in DFU mode received of image `number`, and whether it was whole and hashed
     // to the SHA-256 sent. Kept after the board left DFU mode.

@@ -25,6 +25,21 @@ bool HookedPort::Hooks::wait_at_gate(int timeout_ms)
     return opened.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return reached_gate; });
 }
 
+void HookedPort::Hooks::hold_writes()
+{
+    std::lock_guard lock(guard);
+    writes_held = true;
+}
+
+void HookedPort::Hooks::release_writes()
+{
+    {
+        std::lock_guard lock(guard);
+        writes_held = false;
+    }
+    opened.notify_all();
+}
+
 void HookedPort::pass_gate()
 {
     if (_passed)
@@ -45,6 +60,10 @@ QByteArray HookedPort::read(qint64 max)
 void HookedPort::write(const QByteArray& bytes)
 {
     pass_gate();
+    {
+        std::unique_lock lock(_hooks->guard);
+        _hooks->opened.wait(lock, [this] { return !_hooks->writes_held; });
+    }
     if (_hooks->fail_writes)
         throw at::SerialError("Input/output error");
     _inner->write(bytes);

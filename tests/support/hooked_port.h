@@ -1,6 +1,6 @@
 #pragma once
 // A serial port decorator for worker tests that need to stop the worker's thread at a chosen
-// point or fail one operation of an otherwise real port.
+// point (its first port operation, or any write) or fail one operation of an otherwise real port.
 
 #include "ostravel/at/serial_io.h"
 #include "ostravel/at/worker.h"
@@ -23,10 +23,13 @@ public:
         bool gate_closed = false;        // the first port operation waits while this holds
         bool reached_gate = false;       // the worker's thread is waiting at the gate
         std::atomic<bool> fail_writes{false};
+        bool writes_held = false;        // every write waits while this holds
 
         void close_gate();
         void open_gate();
         bool wait_at_gate(int timeout_ms);  // until the worker's thread is waiting there
+        void hold_writes();
+        void release_writes();
     };
 
     HookedPort(std::unique_ptr<at::SerialIo> inner, std::shared_ptr<Hooks> hooks)

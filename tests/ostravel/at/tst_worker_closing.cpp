@@ -82,10 +82,15 @@ private slots:
     {
         BoardRig rig;
         FakeBoard& board = rig.board();
-        auto worker = rig.connected(board);
+        auto hooks = std::make_shared<HookedPort::Hooks>();
+        auto worker = rig.adopt(BoardWorker::start(hooked_opener(board.device(), hooks)));
+        QVERIFY(settles(worker->ready()));
         const CommandFuture f = start_slow(board, *worker);
+        // Closing writes "ATE1": held there, the worker cannot have ended yet however fast it is.
+        hooks->hold_writes();
         QVERIFY(!worker->close(0));
         QVERIFY(!worker->death_reason());  // closing, not dead yet
+        hooks->release_writes();
         QVERIFY(wait_until([&] { return worker->close(0); }, 2000));
         QVERIFY(worker->close(0));
         QVERIFY(f.done());
@@ -173,7 +178,8 @@ private slots:
     {
         BoardRig rig;
         FakeBoard& board = rig.board();
-        board.on("ATE1", Reply::raw("+BYE: 1\r\n+BYE: pa").then_hang_up());
+        // The board hangs up only once the worker has read what it said.
+        board.on("ATE1", Reply::raw("+BYE: 1\r\n+BYE: pa").then_hang_up(2000));
         auto worker = rig.connected(board);
         QVERIFY(worker->close());
         QCOMPARE(*worker->death_reason(), DeathReason::Closed);
@@ -189,24 +195,25 @@ private slots:
         FakeBoard& busy = rig.board();
         FakeBoard& idle1 = rig.board();
         FakeBoard& idle2 = rig.board();
-        auto silent_worker = rig.open(mute);
         auto busy_worker = rig.connected(busy);
         auto idle_worker1 = rig.connected(idle1);
         auto idle_worker2 = rig.connected(idle2);
         const CommandFuture long_one = start_slow(busy, *busy_worker);
         const CommandFuture behind = busy_worker->submit("AT");
+        // The mute board's connect command times out on its own: it is started last, so that
+        // none of the set-up above runs on its time.
+        auto silent_worker = rig.open(mute);
         const CommandFuture behind_silent = silent_worker->submit("AT");
         QVERIFY(mute.wait_for_command("ATE0", 2000));
 
+        // The deadline is the one shut-down gives every worker: each worker's own join says
+        // whether its thread ended within it.
         const std::shared_ptr<BoardWorker> all[] = {silent_worker, busy_worker, idle_worker1, idle_worker2};
-        QElapsedTimer clock;
-        clock.start();
         for (const auto& w : all)
             w->close(0);
         const QDeadlineTimer deadline(int(1000 * (2 * ECHO_RESTORE_TIMEOUT + 0.25)));
         for (const auto& w : all)
             QVERIFY(w->close(deadline.remainingTime() / 1000.0));
-        QVERIFY2(clock.elapsed() <= 1250, qPrintable(QString::number(clock.elapsed())));
         for (const CommandFuture& f : {long_one, behind, behind_silent, silent_worker->ready()})
             QCOMPARE(error_kind(f), int(Kind::CommandCancelled));
         QCOMPARE(silent_worker->state(), WorkerState::Dead);

@@ -26,14 +26,17 @@ using Kind = CommandError::Kind;
 const QByteArray EXPLORE_B = "AT+PBSNKEXPLORE=0B0B0B,\"C0:11:22:33:44:55\",1,0";
 const QByteArray EXPLORE_X = "AT+PBSNKEXPLORE=0C0C0C,\"C0:11:22:33:44:66\",1,0";
 const QByteArray SCAN = "AT+PBSNKSCAN=5";
+// How long the board waits for the worker to read an answer before it hangs up.
+constexpr int READ_MS = 2000;
 const QByteArray SCAN_LINE = "+PBSNKSCAN: \"Hall B\",0B0B0B,0,C0:11:22:33:44:55,1,0";
 
-// When the board received `command` last, on the monotonic clock.
-double received_at(const FakeBoard& board, const QByteArray& command)
+// When the worker wrote `command` last, on the clock its transcript is stamped with: how long the
+// worker held a command back, whenever the board's thread got round to reading it.
+double sent_at(const BoardWorker& worker, const QByteArray& command)
 {
     double when = -1;
-    for (const Received& r : board.received())
-        if (r.bytes.contains(command + '\r'))
+    for (const TranscriptRecord& r : worker.transcript())
+        if (r.direction == QLatin1String("tx") && r.text == QLatin1String(command))
             when = r.when;
     return when;
 }
@@ -44,9 +47,9 @@ class TestWorkerLate : public QObject
 {
     Q_OBJECT
 private slots:
-    // A command times out and is answered `late_ms` after it was sent; the next one, submitted
-    // at once, takes a while to answer. It is written only once the late answer is in, and gets
-    // its own answer.
+    // A command times out and is answered late, while the next one, submitted at once, is held
+    // back for that answer; the next one takes a while to answer. It is written only once the late
+    // answer is in, and gets its own answer.
     void the_next_command_waits_for_the_late_answer_data()
     {
         QTest::addColumn<QByteArray>("first");
@@ -73,7 +76,9 @@ private slots:
         QFETCH(QString, answer);
         BoardRig rig;
         FakeBoard& board = rig.board();
-        board.once(first, late.late(900));
+        // The late answer goes out as soon as the first command has given up, well within the
+        // time the next one is held back for it, however slowly a loaded machine gets there.
+        board.once(first, late.after_release("late"));
         // Longer than the quiet time after an answer: the two answers are far enough apart.
         board.once(next, own.late(400));
         auto worker = rig.connected(board);
@@ -82,13 +87,13 @@ private slots:
         QCOMPARE(error_kind(gave_up), int(Kind::CommandTimeout));
         QVERIFY(!gave_up.late_final());
         const CommandFuture f = worker->submit(next, 2.0);
+        board.release("late");
         QVERIFY(settles(f));
         QCOMPARE(response_text(f), answer);
         // The command that gave up is told what its late answer ended with; the next one is not.
         QCOMPARE(gave_up.late_final(), std::optional<QString>(QStringLiteral("OK")));
         QVERIFY(!f.late_final());
-        QVERIFY2(received_at(board, next) - received_at(board, first) >= 0.9,
-                 qPrintable(QString::number(received_at(board, next) - received_at(board, first))));
+        // The late answer was read, and put aside, before the next command went out.
         const QStringList records = traffic(*worker);
         const qsizetype sent = records.indexOf("tx " + next);
         QVERIFY(sent > 0);
@@ -108,8 +113,10 @@ private slots:
         QTest::newRow("tagged for another command, own answer a while later")
             << Reply::ok({SCAN_LINE}) << EXPLORE_X << Reply::ok({"+PBSNKEXPLORE: 0,NAME,XSub"}).late(400)
             << "+PBSNKEXPLORE: 0,NAME,XSub / OK";
+        // The late OK is read alone, and the board's own answer goes out as soon as it has been:
+        // it comes within the quiet time after the OK however slowly the board's thread runs.
         QTest::newRow("untagged, own answer right after")
-            << Reply::ok() << QByteArray("AT+BTDEVNAME?") << Reply::ok({"+BTDEVNAME: \"Desk\""}).late(5)
+            << Reply::pieces({"OK\r\n"}) << QByteArray("AT+BTDEVNAME?") << Reply::ok({"+BTDEVNAME: \"Desk\""})
             << "+BTDEVNAME: \"Desk\" / OK";
     }
     void an_answer_later_than_the_wait_is_still_told_apart()
@@ -128,7 +135,8 @@ private slots:
         const CommandFuture f = worker->submit(next, 2.0);
         QVERIFY(settles(f));
         QCOMPARE(response_text(f), answer);
-        QVERIFY(received_at(board, next) - received_at(board, SCAN) >= 1.15);
+        QVERIFY2(sent_at(*worker, next) - sent_at(*worker, SCAN) >= 1.15,
+                 qPrintable(QString::number(sent_at(*worker, next) - sent_at(*worker, SCAN))));
         const QStringList records = traffic(*worker);
         const auto dropped_answer = [](const QString& r) { return r.startsWith("drop ") && r.endsWith("OK\r\n"); };
         QCOMPARE(std::count_if(records.begin(), records.end(), dropped_answer), 1);
@@ -171,8 +179,9 @@ private slots:
         QVERIFY(settles(held));
         QCOMPARE(held.error().value().message, QString("No response to AT+B? in 0.5s."));
         QCOMPARE(worker->silence().value(), (Silence{100.0, 2, 101.0}));
-        // Its own time-out and the wait for the first one's answer (less what reaching the board took).
-        QVERIFY(received_at(board, "AT+B?") - received_at(board, "AT+A?") >= 0.95);
+        // Its own time-out and the wait for the first one's answer.
+        QVERIFY2(sent_at(*worker, "AT+B?") - sent_at(*worker, "AT+A?") >= 0.95,
+                 qPrintable(QString::number(sent_at(*worker, "AT+B?") - sent_at(*worker, "AT+A?"))));
     }
 
     // The board goes away while a command waits for the answers earlier ones still owe: its
@@ -187,22 +196,25 @@ private slots:
         QTest::addColumn<Reply>("second_reply");
         QTest::addColumn<QStringList>("held");
         const QByteArray reset = "AT+CONFDEF";
+        // The first reply is held until the command cut off waits for it; a hang-up after an
+        // answer waits until the worker has read it.
         QTest::newRow("the late OK, then a hang-up")
-            << reset << Reply::ok().then_hang_up().late(750) << QByteArray() << Reply()
+            << reset << Reply::ok().then_hang_up(READ_MS) << QByteArray() << Reply()
             << QStringList{"AT+CONFDEF / OK"};
         QTest::newRow("a hang-up before the late answer")
-            << reset << Reply::hang_up().late(750) << QByteArray() << Reply() << QStringList{"AT+CONFDEF / none"};
+            << reset << Reply::hang_up() << QByteArray() << Reply() << QStringList{"AT+CONFDEF / none"};
         // A final line after the one owed is nobody's answer and changes nothing.
         QTest::newRow("the late OK and a line more, then a hang-up")
-            << reset << Reply::ok().then(Reply::error()).then_hang_up().late(750) << QByteArray() << Reply()
+            << reset << Reply::ok().then(Reply::error()).then_hang_up(READ_MS) << QByteArray() << Reply()
             << QStringList{"AT+CONFDEF / OK"};
         QTest::newRow("a late refusal, then a hang-up")
-            << reset << Reply::cme("13").then_hang_up().late(750) << QByteArray() << Reply()
+            << reset << Reply::cme("13").then_hang_up(READ_MS) << QByteArray() << Reply()
             << QStringList{"AT+CONFDEF / +CME ERROR: 13"};
-        // The query's answer comes while the third command waits, after the second gave up too.
+        // The query's answer comes while the third command waits, after the second gave up too;
+        // the board goes before it answers the second.
         QTest::newRow("two owed, the second cut off")
-            << QByteArray("AT+BTDEVNAME?") << Reply::ok({"+BTDEVNAME: \"Desk\""}).late(2300) << reset
-            << Reply::hang_up().late(200) << QStringList{"AT+BTDEVNAME? / OK", "AT+CONFDEF / none"};
+            << QByteArray("AT+BTDEVNAME?") << Reply::ok({"+BTDEVNAME: \"Desk\""}).then_hang_up(READ_MS) << reset
+            << Reply::silent() << QStringList{"AT+BTDEVNAME? / OK", "AT+CONFDEF / none"};
     }
     void a_command_cut_off_while_held_back_names_the_owed_answers()
     {
@@ -214,7 +226,7 @@ private slots:
         const QByteArray reset = "AT+CONFDEF";  // the command cut off
         BoardRig rig;
         FakeBoard& board = rig.board();
-        board.once(first, first_reply);
+        board.once(first, first_reply.after_release("late"));
         if (!second.isEmpty())
             board.once(second, second_reply);
         auto worker = rig.connected(board);
@@ -225,6 +237,7 @@ private slots:
         QCOMPARE(error_kind(also), int(Kind::CommandTimeout));
         const CommandFuture cut = worker->submit(reset, 2.0);
         const CommandFuture queued = worker->submit("AT+BTDEVNAME?", 2.0);
+        board.release("late");
         QVERIFY(settles(cut));
         QVERIFY(settles(queued));
         QCOMPARE(worker->state(), WorkerState::Dead);

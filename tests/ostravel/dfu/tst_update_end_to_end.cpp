@@ -247,9 +247,10 @@ private slots:
             << failed("writing the network core did not complete: the board refused the write: no free slot (SMP "
                       "image error 9, NO_FREE_SLOT)",
                       strings::UPDATE_PARTIAL_IMAGE, retry());
-        // Three chunks of the application core were taken before the offset stood still.
+        // Three chunks of the application core were taken before the offset stood still; the
+        // clock jumps once the fourth write met the stuck offset and the upload has its answers.
         QTest::newRow("stops making progress")
-            << plan_with(SmpFault::RepeatOffset, 3) << Skips{{UpdateState::UploadingApp, UPLOAD_STALL_DEADLINE, 300}}
+            << plan_with(SmpFault::RepeatOffset, 3) << Skips{{UpdateState::UploadingApp, UPLOAD_STALL_DEADLINE, 0, 4}}
             << failed("writing the application core stopped making progress at 2% — nothing more was acknowledged "
                       "for 60 s",
                       strings::UPDATE_STALLED_PARTIAL, QString(PUSHBUTTON_RECOVERY));

@@ -33,12 +33,16 @@ class UpdateRig
 {
 public:
     // Time the flow's clock jumps ahead by whenever the flow has spent another `after_ms` of real
-    // time in `state`. The mandatory wait after the images is always skipped at once.
+    // time in `state`. With `after_writes`, only once the board in DFU mode has been sent that
+    // many writes and the upload has had the answer to all it kept: a stall then begins where
+    // the board stopped, however slowly a loaded machine got there. The mandatory wait after the
+    // images is always skipped at once.
     struct Skip
     {
         dfu::UpdateState state = dfu::UpdateState::Watching;
         double seconds = 0;
         int after_ms = 300;
+        int after_writes = 0;
     };
 
     explicit UpdateRig(DfuBoardPlan plan = {}) : board(ports, std::move(plan))
@@ -200,6 +204,15 @@ private:
         };
         return options;
     }
+    // The board has been sent `writes` writes and the current upload stands where the board's
+    // image of its core does.
+    bool board_stopped_at(int writes, dfu::UpdateState state) const
+    {
+        if (board.writes() < writes || uploads.empty())
+            return false;
+        const int number = state == dfu::UpdateState::UploadingApp ? dfu::APP_CORE_IMAGE : dfu::NET_CORE_IMAGE;
+        return uploads.back()->offset() == board.image(number).size();
+    }
     void skip_ahead()
     {
         const dfu::UpdateState state = flow->state();
@@ -212,7 +225,8 @@ private:
             _flash_skipped = true;
         }
         for (const Skip& skip : skips) {
-            if (skip.state == state && monotonic_seconds() - _since >= skip.after_ms / 1000.0) {
+            if (skip.state == state && monotonic_seconds() - _since >= skip.after_ms / 1000.0
+                && (skip.after_writes == 0 || board_stopped_at(skip.after_writes, state))) {
                 skipped += skip.seconds;
                 _since = monotonic_seconds();
             }

@@ -222,7 +222,10 @@ private slots:
         const QString taken = "Restore factory defaults: done. Nothing was sent this time: the board had taken the "
                               "AT+CONFDEF sent before, which it answered with OK after its time-out. "
             + QString::fromUtf8(strings::FACTORY_RESET_DONE);
-        QTRY_COMPARE_WITH_TIMEOUT(panel.operation_text(), taken, WAIT_MS);
+        // The board drops out as it resets, and the line goes when it is back: it is looked for
+        // among every line the panel showed, which a loaded machine may show for one redraw only.
+        QTRY_VERIFY2_WITH_TIMEOUT(world.operation_lines.contains(taken), qPrintable(world.operation_lines.join('\n')),
+                                  WAIT_MS);
         QVERIFY(!panel.retry_visible());
 
         // Back with its factory settings, having reset once on the one command it received.

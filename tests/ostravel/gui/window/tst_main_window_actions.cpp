@@ -204,22 +204,25 @@ private slots:
                 shown << bar->message_text();
         };
         panel->factory_reset_button()->click();
-        QVERIFY2(rig.tick_until([&] { return watch(), bar->message_text().contains("did not answer"); }, 15000),
+        // The read's "reading the board…" may cover the failure on the very redraw that notes
+        // it: the History keeps it.
+        QVERIFY2(rig.tick_until([&] { return watch(), !bar->history().filter("did not answer").isEmpty(); }, 15000),
                  qPrintable(shown.join('\n')));
         bar->retry_button()->click();
         rig.boards[0]->release("late");  // the board answers the reset once the retry is under way
-        QVERIFY2(rig.tick_until([&] { return watch(), bar->message_text().contains("Nothing was sent this time"); }),
+        // The board, reset, is read again: that read may cover the result as soon as it shows.
+        QVERIFY2(rig.tick_until([&] { return watch(), !bar->history().filter("Nothing was sent this time").isEmpty(); }),
                  qPrintable(shown.join('\n')));
         QCoreApplication::processEvents();
         rig.window->grab().save(QDir(qEnvironmentVariable("OSTRAVEL_SCREENSHOT_DIR", QDir::currentPath()))
                                     .filePath("reset_taken_before.png"));
-        QCOMPARE(bar->message_text(),
+        QCOMPARE(bar->history().filter("Nothing was sent this time").value(0),
                  "ZB310 (" + key + "): Restore factory defaults: done. Nothing was sent this time: the board had taken the AT+CONFDEF sent "
                  "before, which it answered with OK after its time-out. "
                      + QString::fromUtf8(strings::FACTORY_RESET_DONE));
         QVERIFY(!bar->retry_button()->isVisible());
         QCOMPARE(rig.boards[0]->commands().count("AT+CONFDEF"), 1);
-        QVERIFY2(shown.filter("unchanged").isEmpty(), qPrintable(shown.join('\n')));
+        QVERIFY2((shown + bar->history()).filter("unchanged").isEmpty(), qPrintable(shown.join('\n')));
     }
 
     // Sink is chosen for a Source on the air, and the board answers the stop after its deadline;
