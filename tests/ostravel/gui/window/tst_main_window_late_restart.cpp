@@ -33,7 +33,9 @@ struct LateBoard
     WindowRig<> rig;
     QString key;
 
-    LateBoard() : board(initial(), options())
+    // `answers`: the board answers once the gate opens, then restarts; else it never answers
+    // the command and keeps its port, answering whatever comes next.
+    explicit LateBoard(bool answers = true) : board(initial(), options(answers))
     {
         key = board.board().port_info().serial.value_or(QString());
         rig.list.list({&board.board()});
@@ -47,11 +49,16 @@ struct LateBoard
         state.device_name = "Bench 4";
         return state;
     }
-    static FakeSourceOptions options()
+    static FakeSourceOptions options(bool answers)
     {
         FakeSourceOptions options;
         options.factory.device_name = "ZB310";
-        options.restart_gate = "late";
+        if (answers) {
+            options.restart_gate = "late";
+        } else {
+            options.restart_hangs_up = false;
+            options.restart_answered = false;
+        }
         return options;
     }
 
@@ -142,7 +149,7 @@ private slots:
         QFETCH(bool, answers);
         QFETCH(QString, line);
         QFETCH(QString, name);
-        LateBoard b;
+        LateBoard b(answers);
         BoardPanel* panel = b.selected();
         QVERIFY(panel);
         FakeBoard& first = b.board.board();
