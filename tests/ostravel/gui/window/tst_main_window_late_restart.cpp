@@ -23,7 +23,7 @@ using namespace ostravel::test;
 
 namespace {
 
-constexpr int WAIT_MS = 30000;
+constexpr int WAIT_MS = 60000;
 
 // A window over one board that restarts on AT+REBOOT and AT+CONFDEF, answering them only once
 // the test releases the gate "late"; the listing follows the board to its new port.
@@ -82,6 +82,14 @@ struct LateBoard
     {
         const auto row = rig.window->devices().get(key);
         return row && row->runner->outcome() && !row->runner->outcome()->ok;
+    }
+    // The command failed and the next one, the read of the board, is with the worker, which
+    // reads the port for the owed answer before it writes it: an answer let go now is heard
+    // before the board hangs up, however slowly a loaded machine got here.
+    bool failed_and_waiting() const
+    {
+        const auto row = rig.window->devices().get(key);
+        return failed() && row->record->worker && row->record->worker->pending() > 0;
     }
     BoardPanel* panel() const { return rig.window->panel(key); }
     // The board, read and selected, with its controls unlocked; none when it does not get there.
@@ -154,7 +162,8 @@ private slots:
         QVERIFY(panel);
         FakeBoard& first = b.board.board();
         (operation == "reset" ? panel->factory_reset_button() : panel->restart_button())->click();
-        QVERIFY2(b.until([&] { return b.failed(); }), qPrintable(b.rig.events.join('\n')));
+        QVERIFY2(b.until([&] { return answers ? b.failed_and_waiting() : b.failed(); }),
+                 qPrintable(b.rig.events.join('\n')));
         window::StatusBar* bar = b.bar();
         if (answers) {
             first.release("late");
