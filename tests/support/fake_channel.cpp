@@ -53,16 +53,16 @@ void FakeChannel::time_out()
     next_open().fail(at::CommandError::timeout(_sent.back().command, _sent.back().timeout));
 }
 
-void FakeChannel::disconnect(bool reached_wire)
+void FakeChannel::disconnect(bool reached_wire, std::vector<at::OwedAnswer> owed)
 {
-    next_open().fail(at::CommandError::disconnected(QString(), reached_wire));
+    at::CommandError error = at::CommandError::disconnected(QString(), reached_wire);
+    error.owed_before = std::move(owed);
+    next_open().fail(std::move(error));
 }
 
 void FakeChannel::disconnect_held(std::vector<at::OwedAnswer> owed)
 {
-    at::CommandError error = at::CommandError::disconnected(QString(), false);
-    error.owed_before = std::move(owed);
-    next_open().fail(std::move(error));
+    disconnect(false, std::move(owed));
 }
 
 void FakeChannel::cancel()
@@ -73,6 +73,11 @@ void FakeChannel::cancel()
 void FakeChannel::fail_unexpectedly(const QString& message)
 {
     next_open().fail(at::CommandError::encoding(message));
+}
+
+void FakeChannel::answer_unsure()
+{
+    next_open().fail(at::CommandError::unsure());
 }
 
 }  // namespace ostravel::testing

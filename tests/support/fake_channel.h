@@ -41,11 +41,14 @@ public:
     void answer(const QString& final, const QStringList& lines = {});
     void answer_ok(const QStringList& lines = {}) { answer(QStringLiteral("OK"), lines); }
     void time_out();
-    void disconnect(bool reached_wire);
+    // The port failed, the command on the wire or not, with what had come of these owed answers.
+    void disconnect(bool reached_wire, std::vector<at::OwedAnswer> owed = {});
     // The port failed before the command was written, with what had come of these owed answers.
     void disconnect_held(std::vector<at::OwedAnswer> owed);
     void cancel();
     void fail_unexpectedly(const QString& message);
+    // An answer came that could not be told from a late answer to an earlier command.
+    void answer_unsure();
 
 private:
     at::CommandFuture next_open() const;

@@ -227,7 +227,7 @@ struct FakeSourceOps::Shared
             ++restarts;
             // A held answer comes while the program waits for it: give a loaded machine time to read.
             const int gated_read_ms = options.restart_gate.isEmpty() ? 50 : 2000;
-            Reply answer = !options.restart_hangs_up ? Reply::ok()
+            Reply answer = !options.restart_hangs_up ? (options.restart_answered ? Reply::ok() : Reply::silent())
                 : options.restart_answered           ? Reply::ok().then_hang_up(gated_read_ms)
                                                      : Reply::hang_up();
             if (!options.restart_gate.isEmpty())

@@ -41,7 +41,8 @@ struct FakeSourceOptions
                                     // board().hang_up()
     QByteArray restart_gate{};      // when set, a restart or factory reset answers (and hangs
                                     // up) only once the test releases this gate
-    bool restart_answered = true;   // false: it hangs up without answering
+    bool restart_answered = true;   // false: it hangs up without answering, or with
+                                    // restart_hangs_up false, neither answers nor hangs up
 };
 
 class FakeSourceOps

@@ -42,4 +42,40 @@ bool holds_another_commands_line(const QString& command, const std::vector<QByte
     return false;
 }
 
+std::vector<std::vector<size_t>> fitting_commands(const std::vector<LateCandidate>& commands,
+                                                  const std::vector<std::vector<QByteArray>>& answers)
+{
+    const long n = long(commands.size());
+    const long k = long(answers.size());
+    const auto fits = [&](long answer, long command) {
+        return size_t(answer) >= commands[size_t(command)].answers_before
+            && !holds_another_commands_line(commands[size_t(command)].command, answers[size_t(answer)]);
+    };
+    // earliest[j]: the first command that answers 0..j can leave answer j on, each answer placed
+    // as early as it fits (n when they cannot all be placed); latest[j] likewise from the end.
+    std::vector<long> earliest(size_t(k), n);
+    std::vector<long> latest(size_t(k), -1);
+    for (long j = 0, at = -1; j < k && at < n; ++j) {
+        for (++at; at < n && !fits(j, at); ++at) {
+        }
+        earliest[size_t(j)] = at;
+    }
+    for (long j = k - 1, at = n; j >= 0 && at >= 0; --j) {
+        for (--at; at >= 0 && !fits(j, at); --at) {
+        }
+        latest[size_t(j)] = at;
+    }
+    // Answer j can be command i's when the answers before it fit on the commands before i and
+    // those after it on the commands after i.
+    std::vector<std::vector<size_t>> fitting(answers.size());
+    for (long j = 0; j < k; ++j) {
+        const long after = j == 0 ? -1 : earliest[size_t(j - 1)];
+        const long before = j + 1 == k ? n : latest[size_t(j + 1)];
+        for (long i = after + 1; i < before; ++i)
+            if (fits(j, i))
+                fitting[size_t(j)].push_back(size_t(i));
+    }
+    return fitting;
+}
+
 }  // namespace ostravel::at

@@ -62,6 +62,11 @@ CommandError CommandError::encoding(const QString& message)
     return {Kind::EncodingError, message, false, {}};
 }
 
+CommandError CommandError::unsure()
+{
+    return failure(QStringLiteral("The board's answer could not be told from a late answer to an earlier command."));
+}
+
 CommandError CommandError::failure(const QString& message)
 {
     return {Kind::Failure, message, false, {}};
@@ -74,6 +79,7 @@ struct CommandFuture::State
     Stage stage = Stage::Pending;
     std::optional<Response> value;
     std::optional<CommandError> error;
+    std::optional<QString> late_final;
 };
 
 CommandFuture::CommandFuture() : _state(std::make_shared<State>()) {}
@@ -145,6 +151,23 @@ bool CommandFuture::fail(CommandError error)
         return false;
     _state->stage = State::Stage::Failed;
     _state->error = std::move(error);
+    return true;
+}
+
+std::optional<QString> CommandFuture::late_final() const
+{
+    std::lock_guard lock(_state->guard);
+    return _state->late_final;
+}
+
+bool CommandFuture::note_late_final(const QString& final)
+{
+    std::lock_guard lock(_state->guard);
+    const bool timed_out = _state->stage == State::Stage::Failed && _state->error
+        && _state->error->is(CommandError::Kind::CommandTimeout);
+    if (!timed_out || _state->late_final)
+        return false;
+    _state->late_final = final;
     return true;
 }
 

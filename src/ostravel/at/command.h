@@ -43,7 +43,7 @@ struct Silence
 };
 
 // A command that gave up before its answer came, as a later command met it: its text and the
-// final line of its answer, absent while that has not come.
+// final line of its answer, absent while that has not come or could not be told from another's.
 struct OwedAnswer
 {
     QString command;
@@ -60,10 +60,11 @@ struct CommandError
     QString message;
     // BoardDisconnected only: the command's bytes had been written before the port failed.
     bool reached_wire = false;
-    // BoardDisconnected before the command was written: the commands that gave up since the
-    // board last answered a command in its own right, oldest first, each with what came of its
-    // answer before the port failed. A board runs its commands in order, so such a command whose
-    // answer came as "OK" was taken, and one with no final line may have been.
+    // BoardDisconnected: the commands that gave up since the board last answered a command in
+    // its own right, oldest first, each with what came of its answer before the port failed. A
+    // board runs its commands in order, so such a command whose answer came as "OK" was taken,
+    // and one with no final line (none came, or none could be told from another command's) may
+    // have been.
     std::vector<OwedAnswer> owed_before;
 
     bool is(Kind k) const { return kind == k; }
@@ -77,6 +78,10 @@ struct CommandError
     // "The connection was closed."
     static CommandError cancelled();
     static CommandError encoding(const QString& message);
+    // A Failure: an answer came while an earlier command's late answer might still come, and
+    // nothing told the two apart by the command's time-out. The command was sent; whether the
+    // board took it is not known. The message names no command, so no passphrase can reach it.
+    static CommandError unsure();
     static CommandError failure(const QString& message);
 };
 
@@ -118,6 +123,14 @@ public:
     // Complete the future unless it is done already; true when this call completed it.
     bool resolve(std::optional<Response> value);
     bool fail(CommandError error);
+
+    // A command that timed out may still be answered, and a board that answers has done what
+    // it answered: the final line (display form) of the answer the worker read as this
+    // command's after its time-out; absent until then, and for any other command.
+    std::optional<QString> late_final() const;
+    // The worker's side of it: notes `final` on a future that failed with a time-out. False,
+    // with nothing noted, for any other future or when a late final line was noted already.
+    bool note_late_final(const QString& final);
 
     // Whether both refer to the same command.
     bool same_as(const CommandFuture& other) const { return _state == other._state; }

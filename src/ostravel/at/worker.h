@@ -41,17 +41,23 @@ inline constexpr double ECHO_RESTORE_TIMEOUT = 0.5;
 inline constexpr std::array<const char*, 3> ECHO_RESETTING{"AT+REBOOT", "AT+CONFDEF", "AT+DFU"};
 // From this many unanswered commands on, closing sends no "ATE1".
 inline constexpr int ECHO_RESTORE_SILENCE = 2;
-// A command that timed out may still be answered. The next command is not written until that
-// late answer's final line has come (waiting at most as long again as the late command's own
-// time-out, and never past a close) and the line has then been quiet this long (at most the most
-// below after that final line); what came is kept as discarded input. While an answer may still
-// be owed (that wait ran out, or the connection is new and an earlier program may have left one
-// behind), a command's answer is taken for an earlier command's when more follows it within the
-// quiet time, or when it holds a line tagged for another command (see answer_tags.h).
-// A command that a port failure keeps off the wire is told what came of the answers owed since
-// the board last answered a command in its own right (CommandError::owed_before; the newest
-// LATE_ANSWERS_KEPT that came, and every one still owed), so that its caller can tell whether
-// an earlier send of the same command was taken.
+// A command that timed out may still be answered. The next command is not written until an
+// answer has come for each command owed (waiting at most as long again as each one's own
+// time-out, one after the other, and never past a close) and the line has then been quiet this
+// long (but no longer than LATE_ANSWER_SETTLE_MAX after the last of those answers); what came is
+// kept as discarded input. A late answer is paired with an owed command, and that command's
+// future told its final line, only where no other owed command can be the one it answers (the
+// board answers in order; tags, see answer_tags.h, tell more). When the wait ran out, the next
+// command takes an answer as its own only where it cannot be an owed one's: a tag tells, or
+// another answer follows it by the command's time-out (the board answers that command last);
+// else the command fails as unsure (CommandError::unsure) and nothing is owed any more. A new
+// connection, where a program before this one may have left an answer owed, takes its answer
+// for an earlier command's when more follows it within the quiet time, or when it holds a line
+// tagged for another command. A command that a port failure ends, on the wire or kept off it,
+// is told what came of the answers owed since the board last answered a command in its own
+// right (CommandError::owed_before; the newest LATE_ANSWERS_KEPT done with, and every one still
+// owed), so that its caller can tell whether an earlier send was taken.
+// The command that gave up is told its own late final line (CommandFuture::late_final).
 inline constexpr double LATE_ANSWER_QUIET = 0.25;
 inline constexpr double LATE_ANSWER_SETTLE_MAX = 0.75;
 inline constexpr size_t LATE_ANSWERS_KEPT = 16;

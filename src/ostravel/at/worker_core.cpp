@@ -2,6 +2,7 @@
 
 #include "ostravel/at/framing.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -89,8 +90,8 @@ CommandError WorkerCore::death_error() const
 std::vector<OwedAnswer> WorkerCore::owed_news() const
 {
     std::vector<OwedAnswer> news = heard_late;
-    for (const QString& text : owed)
-        news.push_back({text, std::nullopt});
+    for (const OwedCommand& command : owed)
+        news.push_back({command.text, command.final});
     return news;
 }
 
@@ -156,7 +157,10 @@ void WorkerCore::execute(QueuedCommand& cmd, bool counted)
                 return;
             }
         }
-        drain(std::nullopt);
+        // Whatever came since the wait ended may hold an owed answer: it counts as heard.
+        QByteArray drained;
+        drain(std::nullopt, owed.empty() ? nullptr : &drained);
+        take_drained(drained);
         if (const std::optional<QString> refusal = unsendable(cmd.text)) {
             cmd.future.fail(CommandError::encoding(*refusal));
             return;
@@ -170,26 +174,31 @@ void WorkerCore::execute(QueuedCommand& cmd, bool counted)
             cmd.future.resolve(std::nullopt);
             return;
         }
-        // A new connection may meet answers that a program before this one left owed.
-        read_answer(cmd, result, !owed.empty() || &cmd == connect_cmd.get());
-        // A board answers in order: whatever was owed came before this answer or never will.
-        if (result.final) {
+        const bool own = read_answer(cmd, result);
+        if (result.final && own) {
+            // A board answers in order: whatever was owed came before this answer or never will.
             owed.clear();
+            late_answers.clear();
             heard_late.clear();
+        } else if (result.final) {
+            answered_unsure(cmd, result.lines);
         }
         for (const QByteArray& line : result.lines)
             record("rx", received_text(line), cmd.poll);
         record_unframed(result.unframed);
         late_secret.command_ended(cmd.text, result.final.has_value());
-        if (result.final)
-            answer(cmd, result);
-        else
+        if (!result.final) {
             time_out(cmd, !result.lines.empty());
+        } else if (own) {
+            answer(cmd, result);
+        } else {
+            set_silence(std::nullopt);
+            cmd.future.fail(CommandError::unsure());
+        }
     } catch (const SerialError& e) {
         record_lost(result);
         CommandError error = CommandError::disconnected(QString::fromLocal8Bit(e.what()), written);
-        if (!written)
-            error.owed_before = owed_news();
+        error.owed_before = owed_news();
         cmd.future.fail(std::move(error));
         throw;
     } catch (const std::exception& e) {
@@ -219,8 +228,10 @@ void WorkerCore::time_out(QueuedCommand& cmd, bool heard_anything)
         cmd.future.fail(CommandError::cancelled());
         return;
     }
-    owed.push_back(cmd.text);
-    owed_until = monotonic_now() + cmd.timeout;
+    // Each command owed is waited for as long again as its own time-out, after those before it.
+    const double given_up_at = monotonic_now();
+    owed_until = (owed.empty() ? given_up_at : std::max(owed_until, given_up_at)) + cmd.timeout;
+    owed.push_back({cmd.text, cmd.future, late_answers.size(), std::nullopt});
     if (heard_anything) {
         set_silence(std::nullopt);
     } else {
@@ -233,7 +244,7 @@ void WorkerCore::time_out(QueuedCommand& cmd, bool heard_anything)
     cmd.future.fail(CommandError::timeout(cmd.text, cmd.timeout));
 }
 
-void WorkerCore::drain(std::optional<double> deadline)
+void WorkerCore::drain(std::optional<double> deadline, QByteArray* kept_out)
 {
     QByteArray kept;
     qint64 unrecorded = 0;
@@ -252,6 +263,8 @@ void WorkerCore::drain(std::optional<double> deadline)
         throw;
     }
     record_kept();
+    if (kept_out)
+        *kept_out = kept;
 }
 
 void WorkerCore::restore_echo()

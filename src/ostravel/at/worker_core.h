@@ -37,6 +37,16 @@ private:
     std::deque<Entry> _entries;
 };
 
+// A command that timed out and whose answer may still come; its future is told the final line of
+// that answer once a late answer is known beyond doubt to be that command's.
+struct OwedCommand
+{
+    QString text;
+    CommandFuture future;
+    size_t answers_before = 0;     // late answers heard before it was written: none is its own
+    std::optional<QString> final;  // of its late answer, once told
+};
+
 struct WorkerCore
 {
     WorkerCore(BoardWorker::Log log_fn, BoardWorker::Clock clock_fn);
@@ -61,12 +71,15 @@ struct WorkerCore
 
     Transcript transcript{TRANSCRIPT_MAX};
     bool echo_reset = false;  // the worker's thread only
-    // The commands that timed out whose answers have not been seen since, oldest first, and
-    // until when (monotonic seconds) the next command waits for them; the worker's thread only.
-    std::deque<QString> owed;
+    // The commands that timed out since every answer owed last came, whose answers may still
+    // come, oldest first; the late answers heard since, each as its lines (final line last),
+    // oldest first; and until when (monotonic seconds) the next command waits for them, each
+    // time-out adding its own. The worker's thread only.
+    std::deque<OwedCommand> owed;
+    std::vector<std::vector<QByteArray>> late_answers;
     double owed_until = 0;
-    // The owed answers that came since a command was last answered in its own right, oldest
-    // first; the worker's thread only.
+    // The owed commands done with since a command was last answered in its own right, oldest
+    // first, each with its late final line where one was told; the worker's thread only.
     std::vector<OwedAnswer> heard_late;
     // What a command that never reached the wire is told of those answers once the port failed:
     // the heard answers, then those still owed. Set once, before `dead`.
@@ -84,12 +97,21 @@ private:
     void answer(QueuedCommand& cmd, const struct ReadResult& result);
     void time_out(QueuedCommand& cmd, bool heard_anything);
     void record_drop(const QByteArray& kept, qint64 unrecorded);
-    void drain(std::optional<double> deadline);
+    // Discards waiting input and records it; `kept_out` gets what the record holds of it.
+    void drain(std::optional<double> deadline, QByteArray* kept_out = nullptr);
     // In worker_settle.cpp: keeping a late answer from settling the next command.
     void settle_late_answer();
     std::vector<OwedAnswer> owed_news() const;
-    void read_answer(const QueuedCommand& cmd, struct ReadResult& result, bool in_doubt);
-    bool answer_follows(struct ReadResult& result, struct ReadResult& next, double deadline);
+    void heard_late_answer(std::vector<QByteArray> lines);
+    void take_drained(const QByteArray& bytes);
+    std::vector<std::vector<size_t>> fitting_owed(const QueuedCommand* next,
+                                                  const std::vector<QByteArray>* answer) const;
+    void note_paired(const std::vector<std::vector<size_t>>& fitting);
+    void retire_owed();
+    void answered_unsure(const QueuedCommand& cmd, const std::vector<QByteArray>& lines);
+    bool read_answer(const QueuedCommand& cmd, struct ReadResult& result);
+    bool read_beside_owed(const QueuedCommand& cmd, struct ReadResult& result);
+    bool answer_follows(struct ReadResult& result, struct ReadResult& next, double quiet_until, double deadline);
     void record_dropped_lines(const std::vector<QByteArray>& lines);
     void restore_echo();
     void record(const QString& direction, const QString& text, bool poll);

@@ -4,12 +4,18 @@
 // next. Without care it would be read as that next command's answer, and every answer after it
 // would be one behind. The same holds for a new connection to a board that a program closed or
 // killed mid-command had left busy: its answer comes before the one to "ATE0".
+// A board may also never answer a command at all. Then the wait for its answer runs out, and an
+// answer heard after that may be the owed one's or the next command's own: the next command takes
+// only an answer it can tell apart, and a late answer is credited to an owed command only where
+// no other can be the one it answers, since a caller learns from that what the board had done.
 
 #include "ostravel/at/answer_tags.h"
 #include "ostravel/at/framing.h"
 #include "ostravel/at/worker_core.h"
 
+#include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace ostravel::at {
 
@@ -23,27 +29,24 @@ double seconds_now()
 
 }  // namespace
 
-// Before the next command while answers are owed: reads until the final line of each has come
-// (until `owed_until` at most), then until the line has been quiet for LATE_ANSWER_QUIET (at most
-// LATE_ANSWER_SETTLE_MAX after the last of those final lines, so a babbling port cannot hold the
-// command back), and records what came as discarded input. An answer whose final line has come is
-// no longer owed. A close ends the wait at once.
+// Before the next command while answers are owed: reads until an answer has come for each owed
+// command (until `owed_until` at most), then until the line has been quiet for LATE_ANSWER_QUIET
+// (at most LATE_ANSWER_SETTLE_MAX after the last of those answers, so a babbling port cannot hold
+// the command back), and records what came as discarded input. Once an answer has come for each,
+// nothing is owed any more. A close ends the wait at once.
 void WorkerCore::settle_late_answer()
 {
     QByteArray kept;
     qint64 unrecorded = 0;
     LineFramer framer;
+    std::vector<QByteArray> lines;
     std::optional<double> final_at;
     double last_heard = seconds_now();
-    // Final lines beyond those owed are discarded like the rest and change nothing.
     const auto heard_final = [&](const QByteArray& line) {
-        if (owed.empty())
-            return;
-        heard_late.push_back({owed.front(), display_text(line)});
-        if (heard_late.size() > LATE_ANSWERS_KEPT)
-            heard_late.erase(heard_late.begin());
-        owed.pop_front();
-        if (owed.empty())
+        lines.push_back(line);
+        const bool was_owed = !owed.empty();
+        heard_late_answer(std::exchange(lines, {}));
+        if (was_owed && owed.empty())
             final_at = last_heard;
     };
     try {
@@ -66,6 +69,8 @@ void WorkerCore::settle_late_answer()
             while (const std::optional<QByteArray> line = framer.next_line()) {
                 if (is_final(*line))
                     heard_final(*line);
+                else
+                    lines.push_back(*line);
             }
         }
     } catch (const SerialError&) {
@@ -77,20 +82,118 @@ void WorkerCore::settle_late_answer()
     record_drop(kept, unrecorded);
 }
 
-// Reads the answer to `cmd`, just written, within its time-out. `in_doubt` tells that an earlier
-// answer may still arrive first. Then an answer holding a line of another command is that
+// A late answer (its lines, final line last) came while commands were owed. Final lines beyond
+// one for each owed command, and an answer no owed command fits, change nothing. Once an answer
+// has come for each, the pairing is exact and the owed commands are done with.
+void WorkerCore::heard_late_answer(std::vector<QByteArray> lines)
+{
+    if (late_answers.size() >= owed.size())
+        return;
+    const std::vector<std::vector<size_t>> fitting = fitting_owed(nullptr, &lines);
+    if (fitting.back().empty())
+        return;
+    late_answers.push_back(std::move(lines));
+    note_paired(fitting);
+    if (late_answers.size() == owed.size())
+        retire_owed();
+}
+
+// Input discarded just before a command is written while answers are owed: the answers in it
+// came late, like those the wait heard.
+void WorkerCore::take_drained(const QByteArray& bytes)
+{
+    LineFramer framer;
+    framer.append(bytes);
+    std::vector<QByteArray> lines;
+    while (const std::optional<QByteArray> line = framer.next_line()) {
+        lines.push_back(*line);
+        if (is_final(*line))
+            heard_late_answer(std::exchange(lines, {}));
+    }
+    if (const QByteArray rest = strip(framer.take_rest()); is_final(rest)) {
+        lines.push_back(rest);
+        heard_late_answer(std::move(lines));
+    }
+}
+
+// Which commands each late answer, and then `answer` when given, can be the answer to: the owed
+// ones, and `next` after them when given.
+std::vector<std::vector<size_t>> WorkerCore::fitting_owed(const QueuedCommand* next,
+                                                          const std::vector<QByteArray>* answer) const
+{
+    std::vector<LateCandidate> candidates;
+    for (const OwedCommand& command : owed)
+        candidates.push_back({command.text, command.answers_before});
+    if (next)
+        candidates.push_back({next->text, late_answers.size()});
+    if (!answer)
+        return fitting_commands(candidates, late_answers);
+    std::vector<std::vector<QByteArray>> answers = late_answers;
+    answers.push_back(*answer);
+    return fitting_commands(candidates, answers);
+}
+
+// Tells each owed command whose late answer is known beyond doubt what that answer ended with.
+// More answers only ever narrow what an answer can be, so what is told stays true.
+void WorkerCore::note_paired(const std::vector<std::vector<size_t>>& fitting)
+{
+    for (size_t j = 0; j < fitting.size(); ++j) {
+        if (fitting[j].size() != 1 || fitting[j].front() >= owed.size())
+            continue;
+        OwedCommand& command = owed[fitting[j].front()];
+        if (command.final)
+            continue;
+        command.final = display_text(late_answers[j].back());
+        command.future.note_late_final(*command.final);
+    }
+}
+
+// Nothing is owed any more: the owed commands join those done with, each with what it was told.
+void WorkerCore::retire_owed()
+{
+    for (const OwedCommand& command : owed) {
+        heard_late.push_back({command.text, command.final});
+        if (heard_late.size() > LATE_ANSWERS_KEPT)
+            heard_late.erase(heard_late.begin());
+    }
+    owed.clear();
+    late_answers.clear();
+}
+
+// `cmd` got an answer that could not be told from an owed one's: it fails as unsure, and it and
+// the owed commands are done with, so that one answer lost does not make each later command
+// unsure in turn.
+void WorkerCore::answered_unsure(const QueuedCommand& cmd, const std::vector<QByteArray>& lines)
+{
+    const std::vector<std::vector<size_t>> fitting = fitting_owed(&cmd, &lines);
+    late_answers.push_back(lines);
+    note_paired(fitting);
+    retire_owed();
+    heard_late.push_back({cmd.text, std::nullopt});
+    if (heard_late.size() > LATE_ANSWERS_KEPT)
+        heard_late.erase(heard_late.begin());
+}
+
+// Reads the answer to `cmd`, just written, within its time-out. False when the answer read may
+// be an owed command's (see read_beside_owed). The connect command may meet an answer that a
+// program before this one left owed: then an answer holding a line of another command is that
 // command's, and an answer followed within LATE_ANSWER_QUIET by more input is taken for an
 // earlier one, the answer read from what followed taking its place; both are recorded as
 // discarded input and the reading goes on. When what followed ends without a final line, the
-// command had no answer of its own in time, except for the connect command: its first answer is
-// the likelier one then, and what followed is discarded after it. On a port failure `result`
-// holds everything read and not yet recorded, in order.
-void WorkerCore::read_answer(const QueuedCommand& cmd, ReadResult& result, bool in_doubt)
+// connect command's first answer is the likelier one, and what followed is discarded after it.
+// On a port failure `result` holds everything read and not yet recorded, in order.
+bool WorkerCore::read_answer(const QueuedCommand& cmd, ReadResult& result)
 {
     const auto stop = [this] { return closing.load(); };
+    if (&cmd != connect_cmd.get()) {
+        if (!owed.empty())
+            return read_beside_owed(cmd, result);
+        read_response(*port, result, cmd.timeout, stop);
+        return true;
+    }
     const double deadline = seconds_now() + cmd.timeout;
     read_response(*port, result, cmd.timeout, stop);
-    while (in_doubt && result.final) {
+    while (result.final) {
         if (holds_another_commands_line(cmd.text, result.lines)) {
             const QByteArray rest = result.unframed;
             record_dropped_lines(result.lines);
@@ -98,25 +201,64 @@ void WorkerCore::read_answer(const QueuedCommand& cmd, ReadResult& result, bool 
             continue;
         }
         ReadResult next;
-        if (!answer_follows(result, next, deadline))
-            return;
-        if (!next.final && &cmd == connect_cmd.get()) {
+        if (!answer_follows(result, next, seconds_now() + LATE_ANSWER_QUIET, deadline))
+            return true;
+        if (!next.final) {
             // Kept as what followed the answer, and recorded after it.
             for (const QByteArray& line : next.lines)
                 result.unframed += line + "\r\n";
-            return;
+            return true;
         }
         record_dropped_lines(result.lines);
         result = std::move(next);
     }
+    return true;
 }
 
-// After an answer in `result`: whether more arrives within LATE_ANSWER_QUIET; if so, `next` is
-// the answer read from it until `deadline` (and at least the quiet time).
-bool WorkerCore::answer_follows(ReadResult& result, ReadResult& next, double deadline)
+// Reads the answer to `cmd` while owed answers may still come: a wait for them ran out. An
+// answer is the command's own only where no owed command fits it (a tag tells, or an answer has
+// come for each owed command already); one that only owed commands fit is set aside as theirs.
+// One that both fit is set aside when another answer follows it by the command's deadline, since
+// the board answers this command last; when nothing follows, or only lines that end no answer,
+// the answer is not told apart and the function returns false with it in `result`. The cost of
+// that wait falls only on commands sent after a wait that ran out.
+bool WorkerCore::read_beside_owed(const QueuedCommand& cmd, ReadResult& result)
+{
+    const auto stop = [this] { return closing.load(); };
+    const double deadline = seconds_now() + cmd.timeout;
+    read_response(*port, result, cmd.timeout, stop);
+    while (result.final) {
+        const std::vector<size_t> fits = fitting_owed(&cmd, &result.lines).back();
+        const size_t own = owed.size();
+        if (fits.size() == 1 && fits.front() == own)
+            return true;
+        if (std::find(fits.begin(), fits.end(), own) == fits.end()) {
+            const QByteArray rest = result.unframed;
+            heard_late_answer(result.lines);
+            record_dropped_lines(result.lines);
+            read_response(*port, result, deadline - seconds_now(), stop, rest);
+            continue;
+        }
+        ReadResult next;
+        if (!answer_follows(result, next, deadline, deadline))
+            return false;
+        if (!next.final) {
+            for (const QByteArray& line : next.lines)
+                result.unframed += line + "\r\n";
+            return false;
+        }
+        heard_late_answer(result.lines);
+        record_dropped_lines(result.lines);
+        result = std::move(next);
+    }
+    return true;
+}
+
+// After an answer in `result`: whether more arrives before `quiet_until`; if so, `next` is the
+// answer read from it until `deadline` (and at least LATE_ANSWER_QUIET).
+bool WorkerCore::answer_follows(ReadResult& result, ReadResult& next, double quiet_until, double deadline)
 {
     QByteArray head = result.unframed;
-    const double quiet_until = seconds_now() + LATE_ANSWER_QUIET;
     while (strip(head).isEmpty() && !closing && seconds_now() < quiet_until) {
         try {
             head += port->read(READ_CHUNK);

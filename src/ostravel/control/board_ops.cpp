@@ -1,5 +1,6 @@
 #include "ostravel/control/board_ops.h"
 
+#include "ostravel/control/restarts.h"
 #include "ostravel/control/source_steps.h"
 #include "ostravel/sessionlog/redact.h"
 #include "ostravel/status/usb_texts.h"
@@ -39,6 +40,20 @@ bool off_the_air(const at::Response& response)
     return response.ok() || code == GOAL_ALREADY_MET || code == NO_SUCH_INSTANCE;
 }
 
+OperationPtr stop_operation(int instance, const char* title, AcceptsFn accepts)
+{
+    Step stop(QStringLiteral("Stop"), text(strings::DOING_STOP), text(strings::LEFT_STOP), text(strings::UNKNOWN_STOP),
+              [](const OpState& state) { return "AT+PBSRCSTOP=" + QString::number(state.get<int>(QStringLiteral("instance"))); });
+    stop.already_met = text(strings::MET_STOP);
+    stop.refusals = {{NO_SUCH_INSTANCE, text(NO_BROADCAST_TO_STOP)}};
+    stop.left_behind_for = {{NO_SUCH_INSTANCE, text(NO_BROADCAST_HELD)}};
+    stop.accepts = std::move(accepts);
+    Operation operation(text(title), {stop});
+    operation.state.set(QStringLiteral("instance"), instance);
+    operation.rereads = REREADS_NOTHING;
+    return shared(std::move(operation));
+}
+
 Step restart_step(const QString& key, const char* doing, const char* left, const char* unknown, const char* command)
 {
     Step step(key, text(doing), text(left), text(unknown), fixed(command));
@@ -48,26 +63,21 @@ Step restart_step(const QString& key, const char* doing, const char* left, const
 
 }  // namespace
 
-OperationPtr stop_broadcast(int instance, const QString& title)
+OperationPtr stop_broadcast(int instance)
 {
-    Step stop(QStringLiteral("Stop"), text(strings::DOING_STOP), text(strings::LEFT_STOP), text(strings::UNKNOWN_STOP),
-              [](const OpState& state) { return "AT+PBSRCSTOP=" + QString::number(state.get<int>(QStringLiteral("instance"))); });
-    stop.already_met = text(strings::MET_STOP);
-    stop.refusals = {{NO_SUCH_INSTANCE, text(NO_BROADCAST_TO_STOP)}};
-    stop.left_behind_for = {{NO_SUCH_INSTANCE, text(NO_BROADCAST_HELD)}};
-    if (title == text(strings::OP_SWITCH_TO_LISTENER))
-        stop.accepts = off_the_air;
-    Operation operation(title, {stop});
-    operation.state.set(QStringLiteral("instance"), instance);
-    operation.rereads = REREADS_NOTHING;
-    return shared(std::move(operation));
+    return stop_operation(instance, strings::OP_STOP, accepts_ok);
+}
+
+OperationPtr stop_for_sink_switch(int instance)
+{
+    return stop_operation(instance, strings::OP_SWITCH_TO_LISTENER, off_the_air);
 }
 
 OperationPtr reboot()
 {
     Operation operation(text(strings::OP_RESTART),
                         {restart_step(QStringLiteral("Restart"), strings::DOING_RESTART, strings::LEFT_RESTART,
-                                      strings::UNKNOWN_RESTART, "AT+REBOOT")});
+                                      strings::UNKNOWN_RESTART, REBOOT_COMMAND)});
     operation.changes = false;
     operation.expects_restart = true;
     operation.done_note = text(strings::RESTART_DONE);
@@ -79,7 +89,7 @@ OperationPtr factory_reset()
 {
     Operation operation(text(strings::OP_FACTORY_RESET),
                         {restart_step(QStringLiteral("Reset"), strings::DOING_FACTORY_RESET, strings::LEFT_FACTORY_RESET,
-                                      strings::UNKNOWN_FACTORY_RESET, "AT+CONFDEF")});
+                                      strings::UNKNOWN_FACTORY_RESET, FACTORY_RESET_COMMAND)});
     operation.self_persists = true;
     operation.expects_restart = true;
     operation.done_note = text(strings::FACTORY_RESET_DONE);

@@ -2,7 +2,8 @@
 // The operations on a board as a whole, each one AT command (make_source three), with the
 // flags that tell the runner how their success and failure count. Pure builders.
 //
-//   stop_broadcast(instance, title)  AT+PBSRCSTOP=<instance>           re-reads nothing
+//   stop_broadcast(instance)         AT+PBSRCSTOP=<instance>           re-reads nothing
+//   stop_for_sink_switch(instance)   AT+PBSRCSTOP=<instance>           done once nothing is on the air
 //   reboot()                         AT+REBOOT, the board restarts     never marks unsaved
 //   factory_reset()                  AT+CONFDEF, the board restarts    re-reads everything
 //   save_configuration()             AT+CONFSAVE                       clears the unsaved mark
@@ -11,10 +12,11 @@
 //   set_usb_id(vendor, product)      AT+USBID=<VVVV>,<PPPP>            kept without a save
 //   set_board_name(name)             AT+BTDEVNAME="<name>"             kept without a save
 //
-// Under the title of the switch to the Sink role the stop only has to leave nothing on the air:
-// the board's answers that the broadcast is already stopped (120) or that it holds none (22)
-// count as done, so that the switch goes on to the new role. A plain Stop still fails on them,
-// saying what the board reports.
+// The switch to the Sink role stops under its own title, and its stop only has to leave nothing
+// on the air: the board's answers that the broadcast is already stopped (120) or that it holds
+// none (22) count as done, so that the switch goes on to the new role. A plain Stop still fails
+// on them, saying what the board reports. Which stop it is comes from the builder, never from
+// the wording of a title.
 //
 // Restart and factory reset wait RESTART_COMMAND_TIMEOUT for their answer: a board that drops
 // its port after the command went out has taken it. The caller validates the board name
@@ -34,7 +36,8 @@ namespace ostravel {
 inline constexpr const auto& NO_BROADCAST_TO_STOP = strings::NO_BROADCAST_TO_STOP_CODE;
 inline constexpr const auto& NO_BROADCAST_HELD = strings::NO_BROADCAST_HELD;
 
-OperationPtr stop_broadcast(int instance = SOURCE_INSTANCE, const QString& title = QString::fromUtf8(strings::OP_STOP));
+OperationPtr stop_broadcast(int instance = SOURCE_INSTANCE);
+OperationPtr stop_for_sink_switch(int instance = SOURCE_INSTANCE);
 OperationPtr reboot();
 OperationPtr factory_reset();
 OperationPtr save_configuration();

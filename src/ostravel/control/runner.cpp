@@ -81,7 +81,7 @@ bool OperationRunner::start(const BoardLink& board, OperationPtr operation, Hook
     _pending.reset();
     _landed = false;
     _submitted = 0;
-    _taken_before.reset();
+    _done_message.reset();
     try {
         submit_next(board);
     } catch (...) {
@@ -95,6 +95,7 @@ void OperationRunner::step(const BoardLink& board)
     if (!same_connection(board.channel, _worker))
         new_connection(board);
     if (!_operation) {
+        hear_owed_restart(false);
         if (_awaiting_restart && _clock() >= _restart_deadline)
             stop_awaiting_restart(board);
         return;
@@ -121,6 +122,8 @@ void OperationRunner::step(const BoardLink& board)
 
 void OperationRunner::new_connection(const BoardLink& board)
 {
+    hear_owed_restart(true);
+    _owed_restart.reset();
     _worker = board.channel;
     _created.reset();
     _firmware_instance = SOURCE_INSTANCE;

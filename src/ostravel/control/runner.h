@@ -8,7 +8,9 @@
 //                                  the operation is under way
 //   step(board)                    one pass: notices a new connection, harvests at most one
 //                                  finished answer and submits at most one command; while idle,
-//                                  ends a restart wait that ran out on the injected clock
+//                                  ends a restart wait that ran out on the injected clock, and
+//                                  tells what came of a restart or factory reset that gave up
+//                                  once the board answers it late or its connection ends
 // Endings asked from outside: retry, decline_retry, conclude (a finished firmware update's
 // outcome) and refuse (a request turned down before anything was sent).
 // Queries: busy, progress, refusal, control_refusal, interruption_warning, instance, and the
@@ -108,12 +110,29 @@ private:
         QString command;        // empty: none tells anything
         bool taken = false;     // answered "OK"; else it was never answered
         bool last_step = false; // the command of the operation's last step
+        // The command restarts the board: what it comes back with.
+        std::optional<QString> comes_back;
+    };
+
+    // A restarting last step that gave up, while its answer may still come on this connection.
+    struct OwedRestart {
+        at::CommandFuture future;
+        OperationPtr operation;
+        OutcomePtr failure;  // what its time-out was reported as
+        Hook then;
+        QString command;     // as sent: a restart command holds nothing to mask
     };
 
     void new_connection(const BoardLink& board);
     void submit_next(const BoardLink& board);
     bool harvest(const at::CommandFuture& future);
     Earlier earlier_send(const at::CommandError& error) const;
+    // Tells what came of a restarting step's owed answer once the worker heard it, or once the
+    // board went away (`gone`) without it, while its failure is still the line shown.
+    void hear_owed_restart(bool gone);
+    // The restart command that gave up and that the board has since answered OK: the board is
+    // restarting on it, whatever operation runs now.
+    std::optional<QString> restart_taken_late() const;
     bool judge_refusal(const Step& step, const at::Response& response);
     bool take_answer(const Step& step, const at::Response& response);
     void succeed();
@@ -138,9 +157,10 @@ private:
     Hook _then;
     std::optional<QString> _sent;
     bool _landed = false;
-    // The command (masked) whose earlier send, answered "OK" only after its time-out, the board
-    // restarted on before anything of this attempt was sent; absent otherwise.
-    std::optional<QString> _taken_before;
+    // The done message when it is not the operation's own note: the board restarted on an
+    // earlier send answered "OK" only after its time-out; absent otherwise.
+    std::optional<QString> _done_message;
+    std::optional<OwedRestart> _owed_restart;
     OperationPtr _retryable;
     Hook _retryable_then;
     OutcomePtr _failed;

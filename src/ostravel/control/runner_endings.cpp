@@ -32,9 +32,8 @@ void OperationRunner::succeed()
 {
     const OperationPtr op = _operation;
     const auto done = std::make_shared<Outcome>(op->title, true);
-    done->message = op->done_note;
-    if (_taken_before)
-        done->message = fill(strings::TAKEN_BEFORE_DONE, {{"command", *_taken_before}, {"done", op->done_note}});
+    done->message = _done_message.value_or(op->done_note);
+    _done_message.reset();
     _outcome = done;
 
     if (op->saves)
@@ -98,7 +97,7 @@ void OperationRunner::fail(const Step& step, const QString& message, const Failu
     QString state_left;
     if (heard_nothing) {
         retry = true;
-        state_left = step.unknown;
+        state_left = given(how.left_behind) ? *how.left_behind : step.unknown;
     } else if (unread) {
         state_left = given(step.unreadable) ? *step.unreadable : step.left_behind;
     } else {
@@ -150,6 +149,41 @@ void OperationRunner::abandon(const std::exception_ptr& failure, bool answered)
         how.sent = false;
         fail(step, fill(strings::COMMAND_UNBUILDABLE, {{"detail", detail}}), how);
     }
+}
+
+void OperationRunner::hear_owed_restart(bool gone)
+{
+    // Only while the time-out's line is still the one shown, and nothing else runs.
+    if (!_owed_restart || busy() || _outcome != _owed_restart->failure)
+        return;
+    const std::optional<QString> final = _owed_restart->future.late_final();
+    if (!final && !gone)
+        return;
+    const OwedRestart owed = std::move(*_owed_restart);
+    _owed_restart.reset();
+    const QString command = owed.failure->command.value_or(QString());
+    if (final == u"OK") {
+        // The board took it after all: the operation is done, and the restart is awaited.
+        _operation = owed.operation;
+        _then = owed.then;
+        _index = owed.operation->steps.size();
+        _done_message = fill(strings::ANSWERED_LATE_DONE, {{"command", command}, {"done", owed.operation->done_note}});
+        succeed();
+        return;
+    }
+    if (final) {
+        // A late refusal is judged as one that came in time.
+        _operation = owed.operation;
+        _then = owed.then;
+        _index = owed.operation->steps.size() - 1;
+        judge_refusal(owed.operation->steps.back(), at::Response{{}, *final});
+        return;
+    }
+    const auto left = std::make_shared<Outcome>(*owed.failure);
+    left->left_behind = fill(strings::LEFT_GONE_AFTER, {{"command", command}});
+    _outcome = left;
+    if (_failed == owed.failure)
+        _failed = left;
 }
 
 void OperationRunner::stop_awaiting_restart(const BoardLink& board)

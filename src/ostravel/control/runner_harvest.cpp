@@ -4,9 +4,11 @@
 
 #include "ostravel/at/command.h"
 #include "ostravel/at/protocol.h"
+#include "ostravel/control/restarts.h"
 #include "ostravel/sessionlog/redact.h"
 #include "ostravel/strings.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace ostravel {
@@ -35,28 +37,43 @@ bool OperationRunner::harvest(const at::CommandFuture& future)
         Failure how;
         how.answered = false;
         using Kind = at::CommandError::Kind;
+        const bool last = _index + 1 == op->steps.size();
         if (error->is(Kind::CommandTimeout)) {
+            const Hook then = _then;
             fail(step, strings::NO_ANSWER, how);
+            // A board may still answer a restart it is carrying out, or go away doing it.
+            if (op->expects_restart && last)
+                _owed_restart = OwedRestart{future, op, _outcome, then, _sent.value_or(QString())};
         } else if (error->is(Kind::BoardDisconnected)) {
-            const bool last = _index + 1 == op->steps.size();
-            if (op->expects_restart && error->reached_wire && last)
+            const Earlier earlier = earlier_send(*error);
+            const bool restarted_before = earlier.taken && earlier.comes_back && !earlier.last_step;
+            if (op->expects_restart && error->reached_wire && last && !restarted_before)
                 return true;  // the restart the operation asked for
             how.sent = error->reached_wire;
             how.dropped = error->reached_wire || _index > 0;
-            const Earlier earlier = earlier_send(*error);
             if (earlier.taken && op->expects_restart && earlier.last_step) {
                 // The restart came from the earlier send, which the board had taken.
-                _taken_before = redact(earlier.command);
+                _done_message = fill(strings::TAKEN_BEFORE_DONE, {{"command", redact(earlier.command)}, {"done", op->done_note}});
                 _index = op->steps.size() - 1;
                 return true;
             }
             if (!earlier.command.isEmpty()) {
-                const char* left = earlier.taken ? strings::LEFT_TAKEN_BEFORE : strings::LEFT_MAY_HAVE_TAKEN_BEFORE;
-                how.left_behind = fill(left, {{"command", redact(earlier.command)}});
+                const char* left = !earlier.taken           ? strings::LEFT_MAY_HAVE_TAKEN_BEFORE
+                                   : error->reached_wire    ? strings::LEFT_RESTARTING_ON_BEFORE
+                                   : earlier.comes_back     ? strings::LEFT_RESTARTED_BEFORE
+                                                            : strings::LEFT_TAKEN_BEFORE;
+                how.left_behind = fill(left, {{"command", redact(earlier.command)},
+                                              {"comes_back", earlier.comes_back.value_or(QString())}});
             }
             fail(step, strings::BOARD_DISCONNECTED, how);
         } else if (error->is(Kind::CommandCancelled)) {
             how.dropped = true;
+            if (const std::optional<QString> restarted = restart_taken_late()) {
+                how.left_behind = fill(strings::LEFT_RESTARTING_ON_BEFORE,
+                                       {{"command", *restarted}, {"comes_back", *restart_comes_back(*restarted)}});
+            } else if (op->expects_restart && last && _sent) {
+                how.left_behind = fill(strings::LEFT_CLOSED_BEFORE_ANSWER, {{"command", redact(*_sent)}});
+            }
             fail(step, strings::CONNECTION_CLOSED, how);
         } else {
             fail(step, error->message.isEmpty() ? at::to_text(error->kind) : error->message, how);
@@ -71,15 +88,17 @@ bool OperationRunner::harvest(const at::CommandFuture& future)
     return take_answer(step, *response);
 }
 
-// A port failure kept the first command of this attempt off the wire, and the worker names the
-// commands that gave up before it, with their late answers. The newest of them that is a step of
-// this operation was sent by an earlier attempt: its answer tells what that attempt did, which is
-// what the board is left in now that nothing of this one went out. An answer other than "OK"
-// tells nothing beyond what the step's own sentence says.
+// The port failed at the first command of this attempt, and the worker names the commands that
+// gave up before it, with their late answers. While nothing of this attempt went out, the newest
+// of them that is a step of this operation was sent by an earlier attempt: its answer tells what
+// that attempt did, which is what the board is left in. A command that restarts the board tells
+// that whatever operation sent it: answered "OK", the board is restarting on it, and that is why
+// it went, also when this attempt's command had gone out meanwhile; never answered, the board
+// may have taken it. An answer other than "OK" tells nothing beyond the step's own sentence.
 OperationRunner::Earlier OperationRunner::earlier_send(const at::CommandError& error) const
 {
     Earlier found;
-    if (error.reached_wire || _submitted != 1)
+    if (_submitted != 1)
         return found;
     const Steps& steps = _operation->steps;
     const auto step_of = [&](const QString& command) -> std::optional<size_t> {
@@ -93,18 +112,40 @@ OperationRunner::Earlier OperationRunner::earlier_send(const at::CommandError& e
         }
         return std::nullopt;
     };
-    for (auto it = error.owed_before.rbegin(); it != error.owed_before.rend(); ++it) {
+    std::vector<at::OwedAnswer> owed = error.owed_before;
+    if (const std::optional<QString> restarted = restart_taken_late()) {
+        // Heard before everything the worker still names, which it forgets once answered.
+        const auto same = [&](const at::OwedAnswer& answer) { return answer.command == *restarted; };
+        if (std::none_of(owed.begin(), owed.end(), same))
+            owed.insert(owed.begin(), {*restarted, QStringLiteral("OK")});
+    }
+    for (auto it = owed.rbegin(); it != owed.rend(); ++it) {
+        const bool ok = it->final == u"OK";
+        const std::optional<QString> comes_back = restart_comes_back(it->command);
         const std::optional<size_t> index = step_of(it->command);
-        if (!index)
+        // Once this attempt's command went out, only a restart the board took still tells more.
+        const bool tells = error.reached_wire ? comes_back && ok : index || comes_back;
+        if (!tells)
             continue;
-        if (it->final && *it->final != u"OK")
-            return found;
+        if (it->final && !ok) {
+            if (index)
+                return found;
+            continue;
+        }
         found.command = it->command;
-        found.taken = it->final.has_value();
-        found.last_step = *index + 1 == steps.size();
+        found.taken = ok;
+        found.last_step = index && *index + 1 == steps.size();
+        found.comes_back = comes_back;
         return found;
     }
     return found;
+}
+
+std::optional<QString> OperationRunner::restart_taken_late() const
+{
+    if (!_owed_restart || _owed_restart->future.late_final() != u"OK")
+        return std::nullopt;
+    return _owed_restart->command;
 }
 
 bool OperationRunner::judge_refusal(const Step& step, const at::Response& response)

@@ -35,7 +35,7 @@ void BasicBoardController<Worker>::set_role(const QString& key, const QString& r
             return;
         }
         // A broadcasting Source stops first; it becomes a listener only once it has.
-        _begin(key, [title](int instance) { return stop_broadcast(instance, title); }, _becoming_sink(key));
+        _begin(key, [](int instance) { return stop_for_sink_switch(instance); }, _becoming_sink(key));
         return;
     }
     forget_membership(key);

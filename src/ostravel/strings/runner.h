@@ -33,6 +33,27 @@ inline constexpr char TAKEN_BEFORE_DONE[] =
 inline constexpr char LEFT_TAKEN_BEFORE[] =
     "nothing was sent this time, but the board had taken the {command} sent before, which it "
     "answered with OK after its time-out";
+// The same when the command sent before restarts the board and belongs to another operation, and
+// when the attempt's own command went out while the board was already restarting on it.
+inline constexpr char LEFT_RESTARTED_BEFORE[] =
+    "nothing was sent this time: the board had taken the {command} sent before, which it "
+    "answered with OK after its time-out, and is restarting on it — {comes_back}";
+inline constexpr char LEFT_RESTARTING_ON_BEFORE[] =
+    "the board had taken the {command} sent before, which it answered with OK after its "
+    "time-out, and is restarting on it — {comes_back}";
+inline constexpr char COMES_BACK_FACTORY[] =
+    "it drops out of this list and comes back with its factory settings";
+inline constexpr char COMES_BACK_SAVED[] =
+    "it drops out of this list and comes back by itself, with its saved settings";
+// A command that restarts the board, given up on, then answered or followed by the board going.
+inline constexpr char ANSWERED_LATE_DONE[] =
+    "The board answered the {command} with OK after its time-out, so it took it. {done}";
+inline constexpr char LEFT_GONE_AFTER[] =
+    "then the connection to the board ended, as it does when the board restarts on the "
+    "{command}; whether it did shows once the board is back";
+inline constexpr char LEFT_CLOSED_BEFORE_ANSWER[] =
+    "the connection closed before the board answered the {command}, so whether it took it is "
+    "unknown";
 inline constexpr char LEFT_MAY_HAVE_TAKEN_BEFORE[] =
     "nothing was sent this time, and the {command} sent before was never answered, so the board "
     "may have taken it";

@@ -1,5 +1,6 @@
-// Which answer lines belong to another command than the one just sent, and that the command
-// names this is judged by are those of the AT command document.
+// Which answer lines belong to another command than the one just sent, which of several commands
+// that gave up each late answer can belong to, and that the command names this is judged by are
+// those of the AT command document.
 
 #include "ostravel/at/answer_tags.h"
 #include "ostravel/product.h"
@@ -50,6 +51,66 @@ private slots:
         QFETCH(QByteArrayList, lines);
         QFETCH(bool, another);
         QCOMPARE(holds_another_commands_line(command, std::vector<QByteArray>(lines.begin(), lines.end())), another);
+    }
+
+    // Commands written as "text@n" came after n late answers had been heard; answers are their
+    // lines joined by "|"; each answer fits the commands listed by index ("0,1"), or none ("").
+    void which_commands_a_late_answer_fits_data()
+    {
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QStringList>("fitting");
+        const QString name = QStringLiteral("+BTDEVNAME: \"Desk\"|OK");
+        QTest::newRow("one command, one answer") << QStringList{"AT+CONFSAVE"} << QStringList{"OK"} << QStringList{"0"};
+        QTest::newRow("two commands, one answer") << QStringList{"AT+REBOOT", "AT+CONFDEF"} << QStringList{"OK"}
+                                                  << QStringList{"0,1"};
+        QTest::newRow("two commands, two answers")
+            << QStringList{"AT+REBOOT", "AT+CONFDEF"} << QStringList{"OK", "+CME ERROR: 5"} << QStringList{"0", "1"};
+        QTest::newRow("a tag only the second command's answer carries")
+            << QStringList{"AT+CONFSAVE", "AT+BTDEVNAME?"} << QStringList{name} << QStringList{"1"};
+        QTest::newRow("a tag both commands' answers carry")
+            << QStringList{"AT+BTDEVNAME=\"Desk\"", "AT+BTDEVNAME?"} << QStringList{name} << QStringList{"0,1"};
+        QTest::newRow("an untagged answer before a tagged one")
+            << QStringList{"AT+CONFSAVE", "AT+BTDEVNAME?", "AT+CONFDEF"} << QStringList{"OK", name}
+            << QStringList{"0", "1"};
+        QTest::newRow("an untagged answer after a tagged one")
+            << QStringList{"AT+BTDEVNAME?", "AT+CONFSAVE", "AT+CONFDEF"} << QStringList{name, "OK"}
+            << QStringList{"0", "1,2"};
+        QTest::newRow("an answer heard before the second command was written")
+            << QStringList{"AT+REBOOT", "AT+CONFDEF@1"} << QStringList{"OK"} << QStringList{"0"};
+        QTest::newRow("a second answer heard before the second command was written")
+            << QStringList{"AT+REBOOT", "AT+CONFDEF@2"} << QStringList{"OK", "OK"} << QStringList{"", ""};
+        QTest::newRow("an answer tagged for none of them")
+            << QStringList{"AT+CONFSAVE"} << QStringList{"+PBSNKSCAN: \"Hall B\"|OK"} << QStringList{""};
+        QTest::newRow("more answers than commands")
+            << QStringList{"AT+CONFSAVE"} << QStringList{"OK", "OK"} << QStringList{"", ""};
+        QTest::newRow("no commands") << QStringList{} << QStringList{"OK"} << QStringList{""};
+    }
+    void which_commands_a_late_answer_fits()
+    {
+        QFETCH(QStringList, commands);
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, fitting);
+        std::vector<LateCandidate> candidates;
+        for (const QString& command : commands) {
+            const QStringList parts = command.split(u'@');
+            candidates.push_back({parts.first(), parts.size() > 1 ? parts.last().toULongLong() : 0});
+        }
+        std::vector<std::vector<QByteArray>> heard;
+        for (const QString& answer : answers) {
+            std::vector<QByteArray> lines;
+            for (const QString& line : answer.split(u'|'))
+                lines.push_back(line.toLatin1());
+            heard.push_back(lines);
+        }
+        QStringList found;
+        for (const std::vector<size_t>& fits : fitting_commands(candidates, heard)) {
+            QStringList indices;
+            for (const size_t index : fits)
+                indices << QString::number(index);
+            found << indices.join(u',');
+        }
+        QCOMPARE(found, fitting);
     }
 
     // Every command the document describes as "AT+<name>...", and no other name.

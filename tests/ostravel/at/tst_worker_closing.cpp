@@ -163,7 +163,9 @@ private slots:
             // Only the silent command times out on purpose; a command the board answers gets
             // all the time a loaded machine may need, or it would count as unanswered too.
             const double timeout = command == "AT+MUTE" ? 0.1 : 5.0;
-            QVERIFY(settles(worker->submit(command, timeout)));
+            // An answer after unanswered commands may be a late one: nothing tells "AT"'s own
+            // "OK" apart before its time-out is up.
+            QVERIFY(settles(worker->submit(command, timeout), 10000));
         }
         QVERIFY(worker->close());
         QCOMPARE(board.commands().contains("ATE1"), restored);

@@ -45,13 +45,6 @@ double sent_at(const BoardWorker& worker, const QByteArray& command)
     return when;
 }
 
-QString response_text(const CommandFuture& f)
-{
-    if (const auto response = f.value())
-        return (response->lines.join(" | ") + " / " + response->final).trimmed();
-    return f.error() ? f.error()->message : QStringLiteral("pending");
-}
-
 }  // namespace
 
 class TestWorkerLate : public QObject
@@ -96,10 +89,14 @@ private slots:
         const CommandFuture gave_up = worker->submit(first, 0.5);
         QVERIFY(settles(gave_up));
         QCOMPARE(error_kind(gave_up), int(Kind::CommandTimeout));
+        QVERIFY(!gave_up.late_final());
         const CommandFuture f = worker->submit(next, 2.0);
         board.release("late");
         QVERIFY(settles(f));
         QCOMPARE(response_text(f), answer);
+        // The command that gave up is told what its late answer ended with; the next one is not.
+        QCOMPARE(gave_up.late_final(), std::optional<QString>(QStringLiteral("OK")));
+        QVERIFY(!f.late_final());
         // The late answer was read, and put aside, before the next command went out.
         const QStringList records = traffic(*worker);
         const qsizetype sent = records.indexOf("tx " + next);
@@ -210,6 +207,10 @@ private slots:
             << QStringList{"AT+CONFDEF / OK"};
         QTest::newRow("a hang-up before the late answer")
             << reset << Reply::hang_up() << QByteArray() << Reply() << QStringList{"AT+CONFDEF / none"};
+        // A final line after the one owed is nobody's answer and changes nothing.
+        QTest::newRow("the late OK and a line more, then a hang-up")
+            << reset << Reply::ok().then(Reply::error()).then_hang_up(READ_MS) << QByteArray() << Reply()
+            << QStringList{"AT+CONFDEF / OK"};
         QTest::newRow("a late refusal, then a hang-up")
             << reset << Reply::cme("13").then_hang_up(READ_MS) << QByteArray() << Reply()
             << QStringList{"AT+CONFDEF / +CME ERROR: 13"};
@@ -260,22 +261,32 @@ private slots:
                 named << owed.command + " / " + owed.final.value_or("none");
             QCOMPARE(named, held);
         }
+        // The first command is told what its answer ended with, if anything came of it.
+        QCOMPARE(gave_up.late_final().value_or("none"), held.first().section(" / ", 1));
         QCOMPARE(board.commands().count(reset), 1);  // the held one never went out
     }
 
-    // Once a command is answered in its own right, what came late before it is no longer told.
+    // Once a command is answered in its own right, what came late before it, or was still owed
+    // then, is no longer told: a command cut off later is told only of the restart owed after it.
+    void an_answer_of_its_own_ends_what_is_told_data()
+    {
+        QTest::addColumn<Reply>("late");  // to a save that gives up after 0.5 s
+        QTest::newRow("the save's late answer came") << Reply::ok().late(750);
+        QTest::newRow("the save still owed") << Reply::silent();
+    }
     void an_answer_of_its_own_ends_what_is_told()
     {
+        QFETCH(Reply, late);
         BoardRig rig;
         FakeBoard& board = rig.board();
-        board.once("AT+CONFSAVE", Reply::ok().late(750));
+        board.once("AT+CONFSAVE", late);
         board.once("AT+BTDEVNAME?", Reply::ok({"+BTDEVNAME: \"Desk\""}));
         board.once("AT+REBOOT", Reply::hang_up().late(800));
         auto worker = rig.connected(board);
         QVERIFY(settles(worker->submit("AT+CONFSAVE", 0.5)));
         const CommandFuture own = worker->submit("AT+BTDEVNAME?", 2.0);
         QVERIFY(settles(own));
-        QVERIFY(own.value());
+        QCOMPARE(response_text(own), QString("+BTDEVNAME: \"Desk\" / OK"));
         QVERIFY(settles(worker->submit("AT+REBOOT", 0.5)));
         const CommandFuture cut = worker->submit("AT+BTDEVNAME?", 2.0);
         QVERIFY(settles(cut));

@@ -51,7 +51,7 @@ private slots:
         QTest::newRow("stop, defaults") << stop_broadcast() << "Stop the broadcast" << QStringList{"Stop: AT+PBSRCSTOP=0 (2)"}
                                         << "nynnn" << "" << "" << REREADS_NOTHING;
         QTest::newRow("stop on the way to Sink")
-            << stop_broadcast(3, text(strings::OP_SWITCH_TO_LISTENER)) << "Switch to Sink"
+            << stop_for_sink_switch(3) << "Switch to Sink"
             << QStringList{"Stop: AT+PBSRCSTOP=3 (2)"} << "nynnn" << "" << "" << REREADS_NOTHING;
         QTest::newRow("restart") << reboot() << "Restart the board" << QStringList{"Restart: AT+REBOOT (5)"} << "nnnyn"
                                  << text(strings::RESTART_DONE) << "" << REREADS_NOTHING;
@@ -105,30 +105,29 @@ private slots:
 
     // A plain Stop fails on the board's word that there is nothing to stop; the stop on the way
     // to the Sink role takes it as done, as only a broadcast left on the air defeats the switch.
+    // Which of the two it is comes from its builder: no title is passed in to decide it.
     void a_stop_on_the_way_to_sink_takes_nothing_left_to_stop_data()
     {
-        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("switching");
         QTest::addColumn<QString>("final");
         QTest::addColumn<bool>("accepted");
-        const QString stop = text(strings::OP_STOP);
-        const QString to_sink = text(strings::OP_SWITCH_TO_LISTENER);
-        for (const QString& title : {stop, to_sink}) {
-            const bool switching = title == to_sink;
+        for (const bool switching : {false, true}) {
             const QByteArray name = switching ? "to Sink: " : "stop: ";
-            QTest::newRow(name + "stopped") << title << "OK" << true;
-            QTest::newRow(name + "already stopped") << title << "+CME ERROR: 120" << switching;
-            QTest::newRow(name + "no broadcast") << title << "+CME ERROR: 22" << switching;
-            QTest::newRow(name + "refused in this state") << title << "+CME ERROR: 13" << false;
-            QTest::newRow(name + "busy") << title << "+CME ERROR: 16" << false;
-            QTest::newRow(name + "a bare error") << title << "ERROR" << false;
+            QTest::newRow(name + "stopped") << switching << "OK" << true;
+            QTest::newRow(name + "already stopped") << switching << "+CME ERROR: 120" << switching;
+            QTest::newRow(name + "no broadcast") << switching << "+CME ERROR: 22" << switching;
+            QTest::newRow(name + "refused in this state") << switching << "+CME ERROR: 13" << false;
+            QTest::newRow(name + "busy") << switching << "+CME ERROR: 16" << false;
+            QTest::newRow(name + "a bare error") << switching << "ERROR" << false;
         }
     }
     void a_stop_on_the_way_to_sink_takes_nothing_left_to_stop()
     {
-        QFETCH(QString, title);
+        QFETCH(bool, switching);
         QFETCH(QString, final);
         QFETCH(bool, accepted);
-        const OperationPtr operation = stop_broadcast(3, title);
+        const OperationPtr operation = switching ? stop_for_sink_switch(3) : stop_broadcast(3);
+        QCOMPARE(operation->title, text(switching ? strings::OP_SWITCH_TO_LISTENER : strings::OP_STOP));
         QCOMPARE(operation->steps.front().accepts(at::Response{{}, final}), accepted);
     }
 

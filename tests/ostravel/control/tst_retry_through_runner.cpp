@@ -60,7 +60,7 @@ private slots:
         QTest::addColumn<bool>("followed");    // the operation's follow-up ran
         QTest::addColumn<QString>("broadcasts");  // the board's after it, as "<instance>:<state>"
 
-        const OperationPtr to_sink = stop_broadcast(0, QString::fromUtf8(strings::OP_SWITCH_TO_LISTENER));
+        const OperationPtr to_sink = stop_for_sink_switch(0);
         QTest::newRow("to Sink: the stop done") << to_sink << QByteArray("AT+PBSRCSTOP=0") << Effect(carried_out)
                                                 << "Switch to Sink: done." << true << "0:3";
         QTest::newRow("to Sink: the broadcast deleted meanwhile")

@@ -1,5 +1,7 @@
 // Judging a finished command: every way a step can fail, what the outcome then says and
-// leaves behind, the refusal codes, and what accepted answers leave in the runner.
+// leaves behind, the refusal codes, what an attempt cut off before its first send says of an
+// earlier send (and the operation after it no longer says), and what accepted answers leave in
+// the runner.
 #include "runner_bench.h"
 
 #include <QtTest>
@@ -46,6 +48,8 @@ void fail_job(RunnerBench& b, const QString& fault, bool at_second, bool retry_s
         b.channel->cancel();
     else if (fault == "unexpected")
         b.channel->fail_unexpectedly("The command could not be encoded.");
+    else if (fault == "unsure")
+        b.channel->answer_unsure();
     else if (fault == "ERROR")
         b.channel->answer("ERROR");
     else if (fault == "unreadable code")
@@ -88,6 +92,11 @@ private slots:
         QTest::newRow("unexpected failure of the future")
             << "unexpected" << false << false
             << one + "The command could not be encoded \u2014 unknown after one." << true << false << true;
+        // Sent, and whatever came cannot be called its answer: as unknown as a time-out.
+        QTest::newRow("an answer not told from a late one")
+            << "unsure" << false << false
+            << one + "The board's answer could not be told from a late answer to an earlier command \u2014 unknown after one."
+            << true << false << true;
         QTest::newRow("ERROR") << "ERROR" << false << false
                                << one + "The board rejected the command \u2014 left by one." << false << false << false;
         QTest::newRow("ERROR offering a retry") << "ERROR" << true << true
@@ -241,12 +250,15 @@ private slots:
     // The port fails before the first command of an attempt is written, and the worker names the
     // commands that gave up before it: a late answer to one of the operation's own commands, sent
     // by an earlier attempt, tells what the board is left in. A restart taken that way is the
-    // restart the operation asked for.
+    // restart the operation asked for. Commands that are none of the operation's (the status
+    // poller's reads) tell nothing and hide nothing, nor does a later step whose command needs
+    // what an earlier one has yet to read from the board.
     void an_attempt_cut_off_before_its_first_send_tells_what_the_earlier_send_did_data()
     {
         using Owed = std::vector<at::OwedAnswer>;
         QTest::addColumn<bool>("expects_restart");
-        QTest::addColumn<QString>("first");  // the command of the first step; the second restarts
+        QTest::addColumn<QString>("first");  // the command of the first step; the last restarts
+        QTest::addColumn<bool>("unbuilt");   // a step between them needs a value the first reads
         QTest::addColumn<bool>("first_answered");
         QTest::addColumn<Owed>("owed");
         QTest::addColumn<QString>("shown");
@@ -255,46 +267,94 @@ private slots:
         const QString cut = "\u26a0 Job failed at save: the board disconnected \u2014 ";
         const QString done = "Job: done. Nothing was sent this time: the board had taken the AT+REBOOT sent before, "
                              "which it answered with OK after its time-out. Restarted.";
-        QTest::newRow("the restart taken before") << true << save << false << Owed{{reboot, QString("OK")}} << done;
+        QTest::newRow("the restart taken before")
+            << true << save << false << false << Owed{{reboot, QString("OK")}} << done;
         QTest::newRow("the restart never answered")
-            << true << save << false << Owed{{reboot, std::nullopt}}
+            << true << save << false << false << Owed{{reboot, std::nullopt}}
             << cut + "nothing was sent this time, and the AT+REBOOT sent before was never answered, so the board may "
                      "have taken it.";
         QTest::newRow("the restart refused before")
-            << true << save << false << Owed{{reboot, QString("ERROR")}} << cut + "left by save.";
+            << true << save << false << false << Owed{{reboot, QString("ERROR")}} << cut + "left by save.";
         QTest::newRow("only other commands owed")
-            << true << save << false << Owed{{"AT+NAME?", QString("OK")}, {"AT+NAME=\"A\"", std::nullopt}}
+            << true << save << false << false << Owed{{"AT+NAME?", QString("OK")}, {"AT+NAME=\"A\"", std::nullopt}}
             << cut + "left by save.";
         QTest::newRow("the newest earlier send tells")
-            << true << save << false << Owed{{reboot, std::nullopt}, {"AT+NAME?", QString("OK")}, {reboot, QString("OK")}}
-            << done;
+            << true << save << false << false
+            << Owed{{reboot, std::nullopt}, {"AT+NAME?", QString("OK")}, {reboot, QString("OK")}} << done;
         QTest::newRow("a step before the restart taken")
-            << true << save << false << Owed{{save, QString("OK")}}
+            << true << save << false << false << Owed{{save, QString("OK")}}
             << cut + "nothing was sent this time, but the board had taken the AT+SAVE sent before, which it answered "
                      "with OK after its time-out.";
+        // AT+REBOOT and AT+CONFDEF restart the board whichever operation sent them.
+        const QString factory = "it drops out of this list and comes back with its factory settings.";
         QTest::newRow("taken, no restart expected")
-            << false << save << false << Owed{{reboot, QString("OK")}}
-            << cut + "nothing was sent this time, but the board had taken the AT+REBOOT sent before, which it "
-                     "answered with OK after its time-out.";
+            << false << save << false << false << Owed{{reboot, QString("OK")}}
+            << cut + "nothing was sent this time: the board had taken the AT+REBOOT sent before, which it "
+                     "answered with OK after its time-out, and is restarting on it \u2014 it drops out of this list "
+                     "and comes back by itself, with its saved settings.";
+        QTest::newRow("another operation's restart taken")
+            << true << save << false << false << Owed{{"AT+CONFDEF", QString("OK")}}
+            << cut + "nothing was sent this time: the board had taken the AT+CONFDEF sent before, which it "
+                     "answered with OK after its time-out, and is restarting on it \u2014 " + factory;
+        QTest::newRow("another operation's restart, then a poll that gave up")
+            << false << save << false << false << Owed{{"AT+CONFDEF", QString("OK")}, {"AT+NAME?", std::nullopt}}
+            << cut + "nothing was sent this time: the board had taken the AT+CONFDEF sent before, which it "
+                     "answered with OK after its time-out, and is restarting on it \u2014 " + factory;
+        QTest::newRow("another operation's restart never answered")
+            << false << save << false << false << Owed{{"AT+CONFDEF", std::nullopt}}
+            << cut + "nothing was sent this time, and the AT+CONFDEF sent before was never answered, so the board "
+                     "may have taken it.";
+        QTest::newRow("another operation's restart refused, an older one taken")
+            << false << save << false << false << Owed{{"AT+CONFDEF", QString("OK")}, {"AT+CONFDEF", QString("ERROR")}}
+            << cut + "nothing was sent this time: the board had taken the AT+CONFDEF sent before, which it "
+                     "answered with OK after its time-out, and is restarting on it \u2014 " + factory;
+        QTest::newRow("own restart newer than another's")
+            << true << save << false << false << Owed{{"AT+CONFDEF", QString("OK")}, {reboot, QString("OK")}} << done;
         QTest::newRow("a passphrase stays masked")
-            << false << "AT+PBSRCCONF=0,\"CODE\",\"s3cret\"" << false
+            << false << "AT+PBSRCCONF=0,\"CODE\",\"s3cret\"" << false << false
             << Owed{{"AT+PBSRCCONF=0,\"CODE\",\"s3cret\"", std::nullopt}}
             << cut + "nothing was sent this time, and the AT+PBSRCCONF=0,\"CODE\",\"<redacted:6>\" sent before "
                      "was never answered, so the board may have taken it.";
         // Something of this attempt went out: what the earlier one did is not all that is known.
         QTest::newRow("cut off after a first step of its own")
-            << true << save << true << Owed{{reboot, QString("OK")}}
+            << true << save << false << true << Owed{{reboot, QString("OK")}}
             << "\u26a0 Job failed at restart: the board disconnected \u2014 left by restart.";
+        const QString poll = "AT+PBSRCSTATE?";
+        QTest::newRow("a poll timed out after the restart taken before")
+            << true << save << false << false << Owed{{reboot, QString("OK")}, {poll, std::nullopt}} << done;
+        QTest::newRow("a poll refused after the restart taken before")
+            << true << save << false << false << Owed{{reboot, QString("OK")}, {poll, QString("+CME ERROR: 13")}}
+            << done;
+        QTest::newRow("a poll timed out after a step taken before")
+            << false << save << false << false << Owed{{save, QString("OK")}, {poll, std::nullopt}}
+            << cut + "nothing was sent this time, but the board had taken the AT+SAVE sent before, which it answered "
+                     "with OK after its time-out.";
+        QTest::newRow("a later step not buildable yet, the restart taken before")
+            << true << save << true << false << Owed{{reboot, QString("OK")}} << done;
+        QTest::newRow("a later step not buildable yet, only a poll owed")
+            << true << save << true << false << Owed{{poll, std::nullopt}} << cut + "left by save.";
     }
     void an_attempt_cut_off_before_its_first_send_tells_what_the_earlier_send_did()
     {
         QFETCH(bool, expects_restart);
         QFETCH(QString, first);
+        QFETCH(bool, unbuilt);
         QFETCH(bool, first_answered);
         QFETCH(std::vector<at::OwedAnswer>, owed);
         QFETCH(QString, shown);
         RunnerBench b;
-        Operation op("Job", {plain_step("save", first), plain_step("restart", "AT+REBOOT")});
+        Steps steps{plain_step("save", first), plain_step("restart", "AT+REBOOT")};
+        if (unbuilt) {
+            steps[0].absorb = [](const at::Response&, OpState& state) -> std::optional<QString> {
+                state.set("slot", 1);
+                return std::nullopt;
+            };
+            steps.insert(steps.begin() + 1, Step("use", "doing use", "left by use", "unknown after use",
+                                                 [](const OpState& state) {
+                                                     return "AT+USE=" + QString::number(state.get<int>("slot"));
+                                                 }));
+        }
+        Operation op("Job", steps);
         op.expects_restart = expects_restart;
         op.done_note = "Restarted.";
         QVERIFY(b.start(std::make_shared<const Operation>(op)));
@@ -307,6 +367,96 @@ private slots:
         QCOMPARE(b.runner.awaiting_restart(), b.runner.outcome()->ok);
         QVERIFY(!b.runner.busy());
         QCOMPARE(b.channel->commands().size(), first_answered ? 2 : 1);
+    }
+
+    // The port fails while the attempt's own command is on the wire, after the worker heard an
+    // earlier command that restarts the board answered OK: the board went because of that one.
+    void a_command_on_the_wire_cut_off_by_an_earlier_restart_data()
+    {
+        using Owed = std::vector<at::OwedAnswer>;
+        QTest::addColumn<bool>("expects_restart");
+        QTest::addColumn<Owed>("owed");
+        QTest::addColumn<QString>("shown");
+        const QString cut = "\u26a0 Job failed at restart (AT+REBOOT): the board disconnected \u2014 ";
+        QTest::newRow("the restart asked for, nothing owed") << true << Owed{} << "Job: done. Restarted.";
+        QTest::newRow("the restart asked for, its own earlier send taken")
+            << true << Owed{{"AT+REBOOT", QString("OK")}} << "Job: done. Restarted.";
+        QTest::newRow("another operation's restart taken")
+            << true << Owed{{"AT+CONFDEF", QString("OK")}}
+            << cut + "the board had taken the AT+CONFDEF sent before, which it answered with OK after its "
+                     "time-out, and is restarting on it \u2014 it drops out of this list and comes back with its "
+                     "factory settings.";
+        QTest::newRow("another operation's restart never answered")
+            << true << Owed{{"AT+CONFDEF", std::nullopt}} << "Job: done. Restarted.";
+        QTest::newRow("no restart expected, a restart taken")
+            << false << Owed{{"AT+CONFDEF", QString("OK")}}
+            << cut + "the board had taken the AT+CONFDEF sent before, which it answered with OK after its "
+                     "time-out, and is restarting on it \u2014 it drops out of this list and comes back with its "
+                     "factory settings.";
+        QTest::newRow("no restart expected, other commands taken")
+            << false << Owed{{"AT+SAVE", QString("OK")}} << cut + "unknown after restart.";
+    }
+    void a_command_on_the_wire_cut_off_by_an_earlier_restart()
+    {
+        QFETCH(bool, expects_restart);
+        QFETCH(std::vector<at::OwedAnswer>, owed);
+        QFETCH(QString, shown);
+        RunnerBench b;
+        Operation op("Job", {plain_step("restart", "AT+REBOOT")});
+        op.expects_restart = expects_restart;
+        op.done_note = "Restarted.";
+        QVERIFY(b.start(std::make_shared<const Operation>(op)));
+        b.channel->disconnect(true, owed);
+        b.pass();
+        QCOMPARE(b.shown(), shown);
+        QCOMPARE(b.runner.awaiting_restart(), b.runner.outcome()->ok);
+    }
+
+    // What an earlier send did belongs to the attempt that found it: the operation after that
+    // restart sent its own commands, and its outcome says nothing of the earlier send, whether
+    // the success hook starts it, it comes later on the same connection, or the board is back.
+    void the_operation_after_a_restart_taken_before_tells_only_of_itself_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<bool>("restarts");  // the later operation restarts the board as well
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("from the success hook") << "hook" << false << "Next: done. Next done.";
+        QTest::newRow("from the success hook, restarting") << "hook" << true << "Next: done. Next done.";
+        QTest::newRow("later") << "later" << false << "Next: done. Next done.";
+        QTest::newRow("once the board is back, restarting") << "back" << true << "Next: done. Next done.";
+    }
+    void the_operation_after_a_restart_taken_before_tells_only_of_itself()
+    {
+        QFETCH(QString, when);
+        QFETCH(bool, restarts);
+        QFETCH(QString, shown);
+        RunnerBench b;
+        Operation restart("Job", {plain_step("save", "AT+SAVE"), plain_step("restart", "AT+REBOOT")});
+        restart.expects_restart = true;
+        restart.done_note = "Restarted.";
+        Operation next("Next", {plain_step("next", restarts ? "AT+REBOOT" : "AT+NEXT")});
+        next.expects_restart = restarts;
+        next.done_note = "Next done.";
+        const OperationPtr later = std::make_shared<const Operation>(next);
+        OperationRunner::Hook then;
+        if (when == "hook")
+            then = [&b, later] { QVERIFY(b.runner.start(b.board(), later)); };
+        QVERIFY(b.start(std::make_shared<const Operation>(restart), then));
+        b.channel->disconnect_held({{"AT+REBOOT", QString("OK")}});
+        b.pass();
+        if (when != "hook") {
+            QVERIFY(b.shown().contains("had taken the AT+REBOOT sent before"));
+            if (when == "back")
+                b.reconnect();
+            QVERIFY(b.start(later));
+        }
+        QVERIFY(b.runner.busy());
+        if (restarts)
+            b.channel->disconnect(true);
+        else
+            b.channel->answer_ok();
+        b.pass();
+        QCOMPARE(b.shown(), shown);
     }
 
     void accepted_answers_publish_what_they_absorbed()

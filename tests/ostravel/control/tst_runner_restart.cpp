@@ -2,6 +2,8 @@
 // connection of the board resets.
 #include "runner_bench.h"
 
+#include "ostravel/at/command.h"
+
 #include <QtTest>
 
 using namespace ostravel;
@@ -77,6 +79,148 @@ private slots:
         QCOMPARE(b.log, QStringList{NOT_SEEN_LOG});
         QCOMPARE(*b.runner.rereads(), REREADS_EVERYTHING);
         QVERIFY(!b.runner.outcome()->ok);  // the failure stays shown
+    }
+
+    // The restart gives up; what the board does after that decides the line kept for it: a late
+    // OK is the restart taking effect, a late refusal is a refusal, the board going away without
+    // an answer is told as that, and a board that stays silent with its port keeps the failure.
+    void a_restart_that_gave_up_is_told_what_came_after_data()
+    {
+        QTest::addColumn<QString>("late");   // the late final line, or empty for none
+        QTest::addColumn<bool>("gone");      // the board's connection goes on the same pass
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("awaiting");
+        QTest::addColumn<bool>("retry");
+        const QString failed = "\u26a0 Restart failed at restart (AT+REBOOT): the board did not answer \u2014 ";
+        const QString done = "Restart: done. The board answered the AT+REBOOT with OK after its time-out, so it took "
+                             "it. The board restarts.";
+        QTest::newRow("a late OK") << "OK" << false << done << true << false;
+        QTest::newRow("a late OK, then gone") << "OK" << true << done << false << false;
+        QTest::newRow("a late refusal")
+            << "ERROR" << false << "\u26a0 Restart failed at restart (AT+REBOOT): The board rejected the command "
+                                   "\u2014 left by restart."
+            << false << false;
+        QTest::newRow("gone without an answer")
+            << "" << true
+            << failed + "then the connection to the board ended, as it does when the board restarts on the "
+                        "AT+REBOOT; whether it did shows once the board is back."
+            << false << true;
+        QTest::newRow("silent, its port kept") << "" << false << failed + "unknown after restart." << false << true;
+    }
+    void a_restart_that_gave_up_is_told_what_came_after()
+    {
+        QFETCH(QString, late);
+        QFETCH(bool, gone);
+        QFETCH(QString, shown);
+        QFETCH(bool, awaiting);
+        QFETCH(bool, retry);
+        RunnerBench b;
+        QVERIFY(b.start(restart_op()));
+        b.channel->time_out();
+        b.pass();
+        at::CommandFuture gave_up = b.channel->sent().back().future;
+        QVERIFY(b.runner.retry_offered());
+        b.pass();
+        if (!late.isEmpty())
+            QVERIFY(gave_up.note_late_final(late));
+        if (gone) {
+            b.channel = nullptr;
+            b.state = "disconnected";
+        }
+        b.pass();
+        QCOMPARE(b.shown(), shown);
+        QCOMPARE(b.runner.awaiting_restart(), awaiting);
+        QCOMPARE(b.runner.retry_offered(), retry);
+        b.pass();
+        QCOMPARE(b.shown(), shown);  // told once
+        if (!gone)
+            return;
+        // Back again: a board that went away without an answer still offers nothing it cannot do.
+        b.reconnect();
+        b.pass();
+        QVERIFY(!b.runner.retry_offered());
+        QVERIFY(!b.runner.awaiting_restart());
+    }
+
+    // Once another line replaces the time-out's, or another operation runs, a late answer to
+    // the restart that gave up changes nothing the runner says.
+    void a_late_answer_after_another_line_changes_nothing_data()
+    {
+        QTest::addColumn<bool>("another_operation");
+        QTest::newRow("a refused request") << false;
+        QTest::newRow("an operation that ran") << true;
+    }
+    void a_late_answer_after_another_line_changes_nothing()
+    {
+        QFETCH(bool, another_operation);
+        RunnerBench b;
+        QVERIFY(b.start(restart_op()));
+        b.channel->time_out();
+        b.pass();
+        at::CommandFuture gave_up = b.channel->sent().back().future;
+        if (another_operation) {
+            QVERIFY(b.start(operation_of("Name", {plain_step("name", "AT+NAME")})));
+            b.ok_and_pass();
+        } else {
+            b.runner.refuse("Name", "the name is too long");
+        }
+        const QString before = b.shown();
+        QVERIFY(gave_up.note_late_final("OK"));
+        b.pass();
+        b.channel = nullptr;
+        b.state = "disconnected";
+        b.pass();
+        QCOMPARE(b.shown(), before);
+        QVERIFY(!b.runner.awaiting_restart());
+    }
+
+    // A factory reset gives up, and Restart is asked at once; the board answers the reset OK
+    // while Restart's command is held back or out, and goes. Restart's line says the board is
+    // restarting on the reset, never that it is unchanged or comes back with its saved settings.
+    void an_operation_cut_off_by_a_restart_that_gave_up_says_so_data()
+    {
+        QTest::addColumn<bool>("late_ok");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QString>("shown");
+        const QString restarting = "the board had taken the AT+CONFDEF sent before, which it answered with OK after "
+                                   "its time-out, and is restarting on it \u2014 it drops out of this list and comes back "
+                                   "with its factory settings.";
+        const QString failed = "\u26a0 Restart failed at restart";
+        QTest::newRow("held back") << true << "held"
+                                   << failed + ": the board disconnected \u2014 nothing was sent this time: " + restarting;
+        QTest::newRow("on the wire") << true << "wire" << failed + " (AT+REBOOT): the board disconnected \u2014 " + restarting;
+        QTest::newRow("closed") << true << "closed" << failed + " (AT+REBOOT): the connection was closed \u2014 " + restarting;
+        QTest::newRow("on the wire, the reset never answered") << false << "wire" << "Restart: done. The board restarts.";
+        QTest::newRow("closed, the reset never answered")
+            << false << "closed"
+            << failed + " (AT+REBOOT): the connection was closed \u2014 the connection closed before the board answered "
+                        "the AT+REBOOT, so whether it took it is unknown.";
+    }
+    void an_operation_cut_off_by_a_restart_that_gave_up_says_so()
+    {
+        QFETCH(bool, late_ok);
+        QFETCH(QString, ending);
+        QFETCH(QString, shown);
+        RunnerBench b;
+        QVERIFY(b.start(operation_of("Reset", {plain_step("reset", "AT+CONFDEF")}, [](Operation& op) {
+            op.expects_restart = true;
+            op.done_note = "Reset.";
+        })));
+        b.channel->time_out();
+        b.pass();
+        at::CommandFuture reset = b.channel->sent().back().future;
+        QVERIFY(b.runner.start(b.board(), restart_op()));
+        if (late_ok)
+            QVERIFY(reset.note_late_final("OK"));
+        if (ending == "held")
+            b.channel->disconnect_held({});
+        else if (ending == "wire")
+            b.channel->disconnect(true);
+        else
+            b.channel->cancel();
+        b.pass();
+        QCOMPARE(b.shown(), shown);
+        QCOMPARE(b.runner.awaiting_restart(), b.runner.outcome()->ok);
     }
 
     void a_drop_within_the_wait_is_silent()

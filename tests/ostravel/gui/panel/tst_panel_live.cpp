@@ -165,8 +165,10 @@ private slots:
         QVERIFY2(world.core.faults.isEmpty(), qPrintable(world.core.faults.join('\n')));
     }
 
-    // A Start never answered while the board stays idle is still offered again, and the retry
-    // puts the broadcast on the air.
+    // A Start never answered while the board stays idle is still offered again, and the retry,
+    // after a read of the board that the board answered in its own right, puts the broadcast on
+    // the air. (Retried before anything else was answered, the start's answer might still come,
+    // and the first setting's bare "OK" could not be told from it.)
     void a_start_never_answered_is_retried_while_the_board_stays_idle()
     {
         World world;
@@ -180,6 +182,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(panel.operation_text(), UNANSWERED_START, WAIT_MS);
         QTRY_VERIFY_WITH_TIMEOUT(world.read() && panel.retry_visible(), WAIT_MS);
         QCOMPARE(panel.signal_word(), QString("IDLE"));
+        const qsizetype before = board.commands().size();
+        world.core.select(world.key);
+        QTRY_VERIFY_WITH_TIMEOUT(board.commands().size() > before + 3 && world.read(), WAIT_MS);
 
         world.core.controller.retry(world.key);
         QTRY_VERIFY_WITH_TIMEOUT(panel.signal_word() == "STREAMING" && world.read(), WAIT_MS);
