@@ -153,17 +153,21 @@ private slots:
         BoardRig rig;
         FakeBoard& board = rig.board();
         const QByteArray rename = "AT+BTDEVNAME=\"Desk\"";
-        // Asked at 0, given up at 0.5; the rename, sent at 1.0, given up at 2.0.
-        board.once("AT+BTDEVNAME?", Reply::ok({"+BTDEVNAME: \"Old\""}).late(2200));
-        board.once(rename, Reply::ok().late(600));
+        // Asked at 0, given up at 0.5; the rename, sent once the wait for that answer ran out,
+        // given up 3 s later. Both answers are held until the third command is with the worker,
+        // however slowly a loaded machine gets there; the second comes longer after the first
+        // than the quiet time, well within the rename's own time-out.
+        board.once("AT+BTDEVNAME?", Reply::ok({"+BTDEVNAME: \"Old\""}).after_release("late"));
+        board.once(rename, Reply::ok().late(400));
         board.once("AT+BTDEVNAME?", Reply::ok({"+BTDEVNAME: \"Desk\""}));
         auto worker = rig.connected(board);
         const CommandFuture first = worker->submit("AT+BTDEVNAME?", 0.5);
-        const CommandFuture second = worker->submit(rename, 1.0);
+        const CommandFuture second = worker->submit(rename, 3.0);
         QVERIFY(settles(second));
         QCOMPARE(error_kind(first), int(Kind::CommandTimeout));
         QCOMPARE(error_kind(second), int(Kind::CommandTimeout));
         const CommandFuture third = worker->submit("AT+BTDEVNAME?", 2.0);
+        board.release("late");
         QVERIFY(settles(third));
         QCOMPARE(response_text(third), QString("+BTDEVNAME: \"Desk\" / OK"));
     }
