@@ -1,6 +1,7 @@
 // Fuzzes the reading of board input: cutting a byte stream into lines however it is split, the
 // two text forms of a line, the field and number readers applied to whatever a board says, and
-// the test that takes a line for another command's answer.
+// the test that takes a line for another command's answer, and the pairing of late answers with
+// the commands that gave up.
 
 #include "ostravel/at/answer_tags.h"
 #include "ostravel/at/framing.h"
@@ -122,6 +123,34 @@ void check_line(const QByteArray& line)
     }
 }
 
+// The lines taken as late answers (each ending at a final line) to a few commands that gave up,
+// some written after answers had come: every answer is told only commands it may belong to, in
+// order, never one written after it came, and none that a line tagged for another rules out.
+void check_pairing(const std::vector<QByteArray>& lines, unsigned seed)
+{
+    std::vector<std::vector<QByteArray>> answers(1);
+    for (const QByteArray& line : lines) {
+        answers.back().push_back(line);
+        if (is_final(line))
+            answers.emplace_back();
+    }
+    answers.pop_back();
+    const std::vector<LateCandidate> commands{{QStringLiteral("AT+BTDEVNAME=\"Desk\""), 0},
+                                              {QStringLiteral("AT+PBSNKSCAN=5"), seed % 3},
+                                              {QStringLiteral("AT+CONFSAVE"), seed % 5},
+                                              {QStringLiteral("AT+BTDEVNAME?"), seed % 7}};
+    const std::vector<std::vector<size_t>> fitting = fitting_commands(commands, answers);
+    check(fitting.size() == answers.size());
+    for (size_t j = 0; j < fitting.size(); ++j) {
+        check(std::is_sorted(fitting[j].begin(), fitting[j].end()));
+        for (const size_t i : fitting[j]) {
+            check(i < commands.size());
+            check(j >= commands[i].answers_before);
+            check(!holds_another_commands_line(commands[i].command, answers[j]));
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -145,5 +174,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check_line(line);
     if (!strip(rest_whole).isEmpty())
         check_line(strip(rest_whole));
+    check_pairing(whole, seed);
     return 0;
 }
