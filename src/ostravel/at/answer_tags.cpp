@@ -1,19 +1,10 @@
 #include "ostravel/at/answer_tags.h"
 
+#include <QRegularExpression>
+
 namespace ostravel::at {
 
 namespace {
-
-// The name of "AT+<name>", "AT+<name>?" or "AT+<name>=..."; empty for any other command.
-QByteArray own_name(const QString& command)
-{
-    if (!command.startsWith(QLatin1String("AT+")))
-        return {};
-    qsizetype end = 3;
-    while (end < command.size() && command.at(end) != u'=' && command.at(end) != u'?')
-        ++end;
-    return command.mid(3, end - 3).toLatin1();
-}
 
 bool tagged_for_another(const QByteArray& own, const QByteArray& line)
 {
@@ -33,11 +24,51 @@ bool tagged_for_another(const QByteArray& own, const QByteArray& line)
 
 }  // namespace
 
+QByteArray command_name(const QString& command)
+{
+    if (!command.startsWith(QLatin1String("AT+")))
+        return {};
+    qsizetype end = 3;
+    while (end < command.size() && command.at(end) != u'=' && command.at(end) != u'?')
+        ++end;
+    return command.mid(3, end - 3).toLatin1();
+}
+
 bool holds_another_commands_line(const QString& command, const std::vector<QByteArray>& lines)
 {
-    const QByteArray own = own_name(command);
+    const QByteArray own = command_name(command);
     for (const QByteArray& line : lines)
         if (tagged_for_another(own, line))
+            return true;
+    return false;
+}
+
+bool answers_with_a_line(const QString& command)
+{
+    // Whole-text forms: a setter always carries a value after the key a query ends with, so
+    // "AT+PBSRCCONF=0,\"NAME\",\"Hall\"" is no query, whatever the name holds.
+    static const QRegularExpression queries(QStringLiteral(
+        R"(\AAT\+(?:)"
+        R"((?:AUDDEVSET|BTDEVNAME|USBID)\?)"
+        R"(|PBSRCSTATE=(?:\?|\d+))"
+        R"(|PBSRCCONF=\d+,"[A-Z_]+")"
+        R"(|PBGRPCONF=\d+,\d+,"[A-Z_]+")"
+        R"(|PBSTRMCONF=\d+,\d+,\d+,"[A-Z_]+")"
+        R"(|PBSNKCONF="[A-Z_]+")"
+        R"(|PBSNKSTATE|PBSRCCREATE|CGMR)"
+        R"()\z)"));
+    return queries.match(command).hasMatch();
+}
+
+bool may_answer(const QString& command, const std::vector<QByteArray>& answer)
+{
+    if (holds_another_commands_line(command, answer))
+        return false;
+    if (answer.empty() || answer.back() != "OK" || !answers_with_a_line(command))
+        return true;
+    const QByteArray echo = command.toLatin1();
+    for (size_t i = 0; i + 1 < answer.size(); ++i)
+        if (answer[i] != echo)
             return true;
     return false;
 }
@@ -49,7 +80,7 @@ std::vector<std::vector<size_t>> fitting_commands(const std::vector<LateCandidat
     const long k = long(answers.size());
     const auto fits = [&](long answer, long command) {
         return size_t(answer) >= commands[size_t(command)].answers_before
-            && !holds_another_commands_line(commands[size_t(command)].command, answers[size_t(answer)]);
+            && may_answer(commands[size_t(command)].command, answers[size_t(answer)]);
     };
     // earliest[j]: the first command that answers 0..j can leave answer j on, each answer placed
     // as early as it fits (n when they cannot all be placed); latest[j] likewise from the end.

@@ -5,7 +5,9 @@
 // speaks is taken for what is left of that earlier answer: it came late, or a program that ended
 // mid-command left it behind. Untagged lines, unknown tags and a command's own tag tell nothing,
 // whatever form a board gives its answers. The same tags, and the order in which a board answers,
-// tell which of several commands that gave up each late answer can belong to.
+// tell which of several commands that gave up each late answer can belong to. So does an answer's
+// shape: a query that reads a value always answers "OK" with a line that holds it, so a bare
+// "OK" is never a query's. Refusals ("ERROR", "+CME ERROR: n") may be any command's.
 
 #include <QByteArray>
 #include <QString>
@@ -29,6 +31,21 @@ inline constexpr std::array<const char*, 23> COMMAND_NAMES{
 // its own ("ATE0") every known tag is another command's.
 bool holds_another_commands_line(const QString& command, const std::vector<QByteArray>& lines);
 
+// The name `command` is written with ("BTDEVNAME" for "AT+BTDEVNAME?"); empty for a command
+// without one ("ATE0").
+QByteArray command_name(const QString& command);
+
+// Whether an "OK" to `command` always comes with an answer line: the reading queries in the
+// forms this tool sends them ("AT+USBID?", "AT+PBSRCSTATE=0", "AT+PBSRCCONF=0,\"NAME\"",
+// "AT+PBSNKSTATE"), the firmware query and the create. Setters, scans and explores may answer a
+// bare "OK".
+bool answers_with_a_line(const QString& command);
+
+// Whether `answer` (received lines, stripped, its final line last) can be the answer to
+// `command`: it holds no line tagged for another command, and it is not a bare "OK" (nothing but
+// the command's echo before it) to a command that answers with a line.
+bool may_answer(const QString& command, const std::vector<QByteArray>& answer);
+
 // A command whose late answer may come: its text, and how many of the late answers had come
 // before it was written (none of those can be its answer).
 struct LateCandidate
@@ -40,8 +57,8 @@ struct LateCandidate
 // For each of `answers` (each the lines of one answer, its final line last; oldest first), the
 // indices of the `commands` (oldest first) it can be the answer to, in ascending order. A board
 // answers each command at most once and in the order written, so the answers are paired with
-// commands in order, skipping the commands never answered; an answer holding a line tagged for
-// another command can only be that command's. An answer that can be one command's alone is that
+// commands in order, skipping the commands never answered; an answer only fits a command it
+// may_answer. An answer that can be one command's alone is that
 // command's beyond doubt; one that fits none belongs to none of them.
 std::vector<std::vector<size_t>> fitting_commands(const std::vector<LateCandidate>& commands,
                                                   const std::vector<std::vector<QByteArray>>& answers);

@@ -38,38 +38,41 @@ QString to_text(CommandError::Kind kind)
 
 CommandError CommandError::timeout(const QString& text, double seconds)
 {
-    return {Kind::CommandTimeout, "No response to " + text + " in " + seconds_text(seconds) + "s.", false, {}};
+    return {Kind::CommandTimeout, "No response to " + text + " in " + seconds_text(seconds) + "s.", false, {}, false};
 }
 
 CommandError CommandError::disconnected(const QString& message, bool reached_wire)
 {
     return {Kind::BoardDisconnected, message.isEmpty() ? QStringLiteral("The serial port failed.") : message,
-            reached_wire, {}};
+            reached_wire, {}, false};
 }
 
 CommandError CommandError::board_gone()
 {
-    return {Kind::BoardDisconnected, QStringLiteral("The board disconnected."), false, {}};
+    return {Kind::BoardDisconnected, QStringLiteral("The board disconnected."), false, {}, false};
 }
 
 CommandError CommandError::cancelled()
 {
-    return {Kind::CommandCancelled, QStringLiteral("The connection was closed."), false, {}};
+    return {Kind::CommandCancelled, QStringLiteral("The connection was closed."), false, {}, false};
 }
 
 CommandError CommandError::encoding(const QString& message)
 {
-    return {Kind::EncodingError, message, false, {}};
+    return {Kind::EncodingError, message, false, {}, false};
 }
 
 CommandError CommandError::unsure()
 {
-    return failure(QStringLiteral("The board's answer could not be told from a late answer to an earlier command."));
+    CommandError error = failure(QStringLiteral(
+        "The board answered, but its answer could not be told from a late answer to an earlier command."));
+    error.answer_unsure = true;
+    return error;
 }
 
 CommandError CommandError::failure(const QString& message)
 {
-    return {Kind::Failure, message, false, {}};
+    return {Kind::Failure, message, false, {}, false};
 }
 
 struct CommandFuture::State

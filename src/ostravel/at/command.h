@@ -66,6 +66,9 @@ struct CommandError
     // and one with no final line (none came, or none could be told from another command's) may
     // have been.
     std::vector<OwedAnswer> owed_before;
+    // Failure only: the board answered the command, but its answer could not be told from a late
+    // answer to an earlier command, so whether the board took this command is not known.
+    bool answer_unsure = false;
 
     bool is(Kind k) const { return kind == k; }
 
@@ -78,9 +81,10 @@ struct CommandError
     // "The connection was closed."
     static CommandError cancelled();
     static CommandError encoding(const QString& message);
-    // A Failure: an answer came while an earlier command's late answer might still come, and
-    // nothing told the two apart by the command's time-out. The command was sent; whether the
-    // board took it is not known. The message names no command, so no passphrase can reach it.
+    // A Failure with answer_unsure: an answer came while an earlier command's late answer might
+    // still come, and nothing told the two apart by the command's time-out. The command was sent;
+    // whether the board took it is not known. The message names no command, so no passphrase can
+    // reach it.
     static CommandError unsure();
     static CommandError failure(const QString& message);
 };

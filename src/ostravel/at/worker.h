@@ -47,10 +47,15 @@ inline constexpr int ECHO_RESTORE_SILENCE = 2;
 // long (but no longer than LATE_ANSWER_SETTLE_MAX after the last of those answers); what came is
 // kept as discarded input. A late answer is paired with an owed command, and that command's
 // future told its final line, only where no other owed command can be the one it answers (the
-// board answers in order; tags, see answer_tags.h, tell more). When the wait ran out, the next
-// command takes an answer as its own only where it cannot be an owed one's: a tag tells, or
-// another answer follows it by the command's time-out (the board answers that command last);
-// else the command fails as unsure (CommandError::unsure) and nothing is owed any more. A new
+// board answers in order; tags and shapes, see answer_tags.h, tell more). When the wait ran out,
+// the board is first asked one of CATCH_UP_QUERIES (recorded as a poll) whose answer no owed
+// command can give: once that answer is in, everything owed has come or never will, and the next
+// command goes to a board that has caught up. Where that question goes unanswered too (or cannot
+// be asked: the connection's ATE0 went unanswered, or an earlier such question is still owed and
+// the board has said nothing since), the next command takes an answer as its own only where it
+// cannot be an owed one's: a tag or its shape tells, or another answer follows it by the
+// command's time-out (the board answers that command last); else the command fails as unsure
+// (CommandError::unsure) and nothing is owed any more. A new
 // connection, where a program before this one may have left an answer owed, takes its answer
 // for an earlier command's when more follows it within the quiet time, or when it holds a line
 // tagged for another command. A command that a port failure ends, on the wire or kept off it,
@@ -61,6 +66,11 @@ inline constexpr int ECHO_RESTORE_SILENCE = 2;
 inline constexpr double LATE_ANSWER_QUIET = 0.25;
 inline constexpr double LATE_ANSWER_SETTLE_MAX = 0.75;
 inline constexpr size_t LATE_ANSWERS_KEPT = 16;
+// Reading queries that every board answers with a line tagged with their own name and no secret;
+// the first whose name neither an owed command nor the command that waits has is asked, with the
+// time-out of the command that waits but at most CATCH_UP_TIMEOUT.
+inline constexpr std::array<const char*, 2> CATCH_UP_QUERIES{"AT+BTDEVNAME?", "AT+PBSRCSTATE=?"};
+inline constexpr double CATCH_UP_TIMEOUT = DEFAULT_TIMEOUT;
 
 enum class WorkerState { Connecting, Connected, Unresponsive, Dead };
 enum class DeathReason { Closed, Disconnected };

@@ -91,7 +91,8 @@ std::vector<OwedAnswer> WorkerCore::owed_news() const
 {
     std::vector<OwedAnswer> news = heard_late;
     for (const OwedCommand& command : owed)
-        news.push_back({command.text, command.final});
+        if (!command.catch_up)
+            news.push_back({command.text, command.final});
     return news;
 }
 
@@ -151,6 +152,8 @@ void WorkerCore::execute(QueuedCommand& cmd, bool counted)
     try {
         if (!owed.empty()) {
             settle_late_answer();
+            if (!owed.empty() && !closing && cmd.expect_response)
+                catch_up(cmd);
             // A close ended the wait: the command is not sent to a board still busy.
             if (closing) {
                 cmd.future.fail(CommandError::cancelled());

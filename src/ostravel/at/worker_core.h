@@ -45,6 +45,7 @@ struct OwedCommand
     CommandFuture future;
     size_t answers_before = 0;     // late answers heard before it was written: none is its own
     std::optional<QString> final;  // of its late answer, once told
+    bool catch_up = false;         // the worker's own question, which no caller waits for
 };
 
 struct WorkerCore
@@ -101,6 +102,8 @@ private:
     void drain(std::optional<double> deadline, QByteArray* kept_out = nullptr);
     // In worker_settle.cpp: keeping a late answer from settling the next command.
     void settle_late_answer();
+    void catch_up(const QueuedCommand& next);
+    std::optional<QString> catch_up_query(const QString& next) const;
     std::vector<OwedAnswer> owed_news() const;
     void heard_late_answer(std::vector<QByteArray> lines);
     void take_drained(const QByteArray& bytes);

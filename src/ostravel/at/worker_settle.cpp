@@ -98,6 +98,73 @@ void WorkerCore::heard_late_answer(std::vector<QByteArray> lines)
         retire_owed();
 }
 
+// The first of CATCH_UP_QUERIES whose answer neither an owed command nor `next` can give: its
+// name is none of theirs. Should the question go unanswered in time, its answer still cannot be
+// taken for the next command's own.
+std::optional<QString> WorkerCore::catch_up_query(const QString& next) const
+{
+    for (const char* query : CATCH_UP_QUERIES) {
+        const QString text = QString::fromLatin1(query);
+        const QByteArray name = command_name(text);
+        const auto same_name = [&](const OwedCommand& command) { return command_name(command.text) == name; };
+        if (command_name(next) != name && std::none_of(owed.begin(), owed.end(), same_name))
+            return text;
+    }
+    return std::nullopt;
+}
+
+// The wait for the owed answers ran out, and `next` is to go out. A command the board never
+// answered leaves the next one's answer in doubt: a bare "OK" may be either's. So the board is
+// asked a question first that no owed command can answer. It answers in order: once that answer
+// is in, whatever came before it was the owed commands', and nothing more of theirs will come.
+// Left unanswered, or not told apart, the question is owed like any command, and its own answer,
+// tagged, still shows where the owed answers end when it comes later. It is given no longer to
+// answer than `next` is.
+void WorkerCore::catch_up(const QueuedCommand& next)
+{
+    // ATE0 unanswered: perhaps no board at all, and nothing to ask it more than the caller does.
+    if (!connect_cmd->future.value())
+        return;
+    // The last question is still unanswered and so was what came after it: the board is silent.
+    const auto asked = [](const OwedCommand& command) { return command.catch_up; };
+    if (std::any_of(owed.begin(), owed.end(), asked) && current_silence())
+        return;
+    const std::optional<QString> text = catch_up_query(next.text);
+    if (!text)
+        return;
+    QByteArray drained;
+    drain(std::nullopt, &drained);
+    take_drained(drained);
+    if (owed.empty() || closing)
+        return;
+    QueuedCommand query{*text, std::min(next.timeout, CATCH_UP_TIMEOUT), true, true, {}};
+    ReadResult result;
+    bool own = false;
+    try {
+        record("tx", query.text, query.poll);
+        port->write(query.text.toLatin1() + '\r');
+        own = read_beside_owed(query, result);
+    } catch (const SerialError&) {
+        record_lost(result);
+        throw;
+    }
+    if (result.final && own) {
+        retire_owed();
+    } else {
+        owed.push_back({query.text, query.future, late_answers.size(), std::nullopt, true});
+        if (result.final)
+            heard_late_answer(result.lines);
+        else
+            owed_until = std::max(owed_until, seconds_now()) + query.timeout;
+    }
+    if (result.final)
+        echo_reset = false;
+    for (const QByteArray& line : result.lines)
+        record("rx", received_text(line), query.poll);
+    record_unframed(result.unframed);
+    late_secret.command_ended(query.text, result.final.has_value());
+}
+
 // Input discarded just before a command is written while answers are owed: the answers in it
 // came late, like those the wait heard.
 void WorkerCore::take_drained(const QByteArray& bytes)
@@ -149,9 +216,12 @@ void WorkerCore::note_paired(const std::vector<std::vector<size_t>>& fitting)
 }
 
 // Nothing is owed any more: the owed commands join those done with, each with what it was told.
+// The worker's own questions concern no caller.
 void WorkerCore::retire_owed()
 {
     for (const OwedCommand& command : owed) {
+        if (command.catch_up)
+            continue;
         heard_late.push_back({command.text, command.final});
         if (heard_late.size() > LATE_ANSWERS_KEPT)
             heard_late.erase(heard_late.begin());

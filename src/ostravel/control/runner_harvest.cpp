@@ -75,6 +75,9 @@ bool OperationRunner::harvest(const at::CommandFuture& future)
                 how.left_behind = fill(strings::LEFT_CLOSED_BEFORE_ANSWER, {{"command", redact(*_sent)}});
             }
             fail(step, strings::CONNECTION_CLOSED, how);
+        } else if (error->answer_unsure) {
+            how.left_behind = QString::fromUtf8(strings::LEFT_ANSWER_UNSURE);
+            fail(step, QString::fromUtf8(strings::ANSWER_UNSURE), how);
         } else {
             fail(step, error->message.isEmpty() ? at::to_text(error->kind) : error->message, how);
         }

@@ -57,6 +57,10 @@ inline constexpr char LEFT_CLOSED_BEFORE_ANSWER[] =
 inline constexpr char LEFT_MAY_HAVE_TAKEN_BEFORE[] =
     "nothing was sent this time, and the {command} sent before was never answered, so the board "
     "may have taken it";
+// A command whose answer came, but could not be told from a late answer to an earlier command.
+inline constexpr char ANSWER_UNSURE[] =
+    "the board answered, but its answer could not be told from a late answer to an earlier command";
+inline constexpr char LEFT_ANSWER_UNSURE[] = "whether the board took this command is unknown";
 inline constexpr char ALREADY_RUNNING[] = "{operation} is already running on this board";
 inline constexpr char BOARD_IS[] = "the board is {state}";
 inline constexpr char BOARD_ANSWERED[] = "the board answered {answer}";

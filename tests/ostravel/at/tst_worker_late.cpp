@@ -131,19 +131,21 @@ private slots:
         QFETCH(QString, answer);
         BoardRig rig;
         FakeBoard& board = rig.board();
-        // Sent at 0, timed out at 0.6, waited for until 1.2, answered once the next command is in.
+        // Sent at 0, timed out at 0.6, waited for until 1.2, answered once the next command is in:
+        // the worker's question, asked once the wait ran out, waits behind it and gives up, and its
+        // answer comes between the late one and the next command's own.
         board.once(SCAN, late.after_received(next, 1));
         board.once(next, own);
         auto worker = rig.connected(board);
         QVERIFY(settles(worker->submit(SCAN, 0.6)));
         const CommandFuture f = worker->submit(next, 2.0);
-        QVERIFY(settles(f));
+        QVERIFY(settles(f, 10000));
         QCOMPARE(response_text(f), answer);
         QVERIFY2(sent_at(*worker, next) - sent_at(*worker, SCAN) >= 1.15,
                  qPrintable(QString::number(sent_at(*worker, next) - sent_at(*worker, SCAN))));
         const QStringList records = traffic(*worker);
         const auto dropped_answer = [](const QString& r) { return r.startsWith("drop ") && r.endsWith("OK\r\n"); };
-        QCOMPARE(std::count_if(records.begin(), records.end(), dropped_answer), 1);
+        QCOMPARE(std::count_if(records.begin(), records.end(), dropped_answer), 2);
     }
 
     // Two commands in a row gave up before either answer came (the second had waited as long as
@@ -163,7 +165,7 @@ private slots:
         auto worker = rig.connected(board);
         const CommandFuture first = worker->submit("AT+BTDEVNAME?", 0.5);
         const CommandFuture second = worker->submit(rename, 3.0);
-        QVERIFY(settles(second));
+        QVERIFY(settles(second, 10000));
         QCOMPARE(error_kind(first), int(Kind::CommandTimeout));
         QCOMPARE(error_kind(second), int(Kind::CommandTimeout));
         const CommandFuture third = worker->submit("AT+BTDEVNAME?", 2.0);
@@ -369,25 +371,29 @@ private slots:
         QCOMPARE(traffic(*worker), expected);
     }
 
-    // An owed scan answer and the answer to the command now waiting come in one read, after this
-    // program gave the scan up or from a program that ended during it. The scan's answer is
-    // set aside, and the command takes its own answer from what followed it in that read.
+    // An owed scan answer and the answer to the command now waiting come in one read: from a
+    // program that ended during the scan, or after this program gave the scan up, in the answer
+    // to the question the worker asks before the next command once the wait for the scan ran
+    // out. The scan's answer is set aside, the answer that followed it in that read is taken,
+    // and the explore after the question gets its own answer.
     void an_owed_answer_and_the_own_one_in_one_read_data()
     {
-        QTest::addColumn<QByteArray>("command");
-        QTest::addColumn<Reply>("reply");  // to `command`, the scan's answer first
+        QTest::addColumn<QByteArray>("command");  // the one the reply answers after the scan
+        QTest::addColumn<Reply>("reply");         // to `command`, the scan's answer first
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QStringList>("records");  // from the command on
         const QByteArray scan = SCAN_LINE + "\r\nOK\r\n";
         const QString dropped = "drop " + QString::fromLatin1(scan);
-        const QByteArray explored = "+PBSNKEXPLORE: 0,NAME,XSub";
-        const QStringList explore_records{"tx " + EXPLORE_X, dropped, "rx " + explored, "rx OK"};
-        QTest::newRow("an explore's answer in the same write")
-            << EXPLORE_X << Reply::raw(scan + explored + "\r\nOK\r\n") << QString(explored + " / OK")
-            << explore_records;
-        QTest::newRow("an explore's answer begun in the same write, ended later")
-            << EXPLORE_X << Reply::raw(scan + "+PBSNKEXPLORE: 0,NA").then(Reply::raw("ME,XSub\r\nOK\r\n").late(50))
-            << QString(explored + " / OK") << explore_records;
+        const QByteArray asked = "AT+BTDEVNAME?";
+        const QByteArray named = "+BTDEVNAME: \"Desk\"";
+        const QStringList asked_records{"tx " + asked, dropped, "rx " + named, "rx OK", "tx " + EXPLORE_X,
+                                        "rx +PBSNKEXPLORE: 0,NAME,XSub", "rx OK"};
+        QTest::newRow("the question's answer in the same write")
+            << asked << Reply::raw(scan + named + "\r\nOK\r\n") << QString("+PBSNKEXPLORE: 0,NAME,XSub / OK")
+            << asked_records;
+        QTest::newRow("the question's answer begun in the same write, ended later")
+            << asked << Reply::raw(scan + "+BTDEVNAME: \"De").then(Reply::raw("sk\"\r\nOK\r\n").late(50))
+            << QString("+PBSNKEXPLORE: 0,NAME,XSub / OK") << asked_records;
         QTest::newRow("a new connection's OK in the same write")
             << QByteArray("ATE0") << Reply::raw(scan + "OK\r\n") << QString("/ OK")
             << QStringList{"tx ATE0", dropped, "rx OK"};
@@ -409,11 +415,12 @@ private slots:
             worker = rig.open(board);
             f = worker->ready();
         } else {
-            // Its answer is in the reply to the command after it.
+            // Its answer is in the reply to the question after it.
             board.once(SCAN, Reply::silent());
+            board.once(EXPLORE_X, Reply::ok({"+PBSNKEXPLORE: 0,NAME,XSub"}));
             worker = rig.connected(board);
             QVERIFY(settles(worker->submit(SCAN, 0.3)));
-            f = worker->submit(command, 2.0);
+            f = worker->submit(EXPLORE_X, 2.0);
         }
         QVERIFY(settles(f));
         QCOMPARE(response_text(f), answer);
@@ -439,7 +446,7 @@ private slots:
         QVERIFY(settles(worker->submit(query, 0.3)));
         const CommandFuture next = worker->submit("AT+BTDEVNAME?");
         QVERIFY(settles(next));
-        QCOMPARE(response_text(next), QString("/ ERROR"));
+        QCOMPARE(response_text(next), QString("+BTDEVNAME: \"ZB310\" / OK"));
         QVERIFY(worker->close());
         const QStringList records = traffic(*worker);
         QVERIFY2(records.filter("stone").isEmpty(), qPrintable(records.join('\n')));

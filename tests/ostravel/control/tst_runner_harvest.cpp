@@ -92,10 +92,12 @@ private slots:
         QTest::newRow("unexpected failure of the future")
             << "unexpected" << false << false
             << one + "The command could not be encoded \u2014 unknown after one." << true << false << true;
-        // Sent, and whatever came cannot be called its answer: as unknown as a time-out.
+        // Sent and answered, but the answer cannot be called its own: as unknown as a time-out,
+        // and never said to be unanswered.
         QTest::newRow("an answer not told from a late one")
             << "unsure" << false << false
-            << one + "The board's answer could not be told from a late answer to an earlier command \u2014 unknown after one."
+            << one + "the board answered, but its answer could not be told from a late answer to an earlier "
+                     "command \u2014 whether the board took this command is unknown."
             << true << false << true;
         QTest::newRow("ERROR") << "ERROR" << false << false
                                << one + "The board rejected the command \u2014 left by one." << false << false << false;

@@ -24,13 +24,16 @@ using namespace ostravel::test;
 namespace {
 
 // Every passphrase below is made of these letters, and nothing else that is recorded holds one:
-// not the commands, the tags, the markers, the escapes or the record's own columns.
+// not the commands, the tags, the markers, the escapes or the record's own columns, once the
+// name of the query a worker asks by itself after an answer that never came is left out.
 const QString SECRET_LETTERS = QStringLiteral("GHIJLMQUVWXYZ");
+const QString ASKED_NAME = QStringLiteral("BTDEVNAME");
 
 const QString CODE_READ = QStringLiteral("AT+PBSRCCONF=0,\"CODE\"");
 
-bool holds_secret_letter(const QString& text)
+bool holds_secret_letter(QString text)
 {
+    text.remove(ASKED_NAME);
     for (const QChar c : text) {
         if (SECRET_LETTERS.contains(c))
             return true;
@@ -54,7 +57,8 @@ bool reads_no_passphrase(const QString& shown)
 
 // Answers "ATE0" with OK and the passphrase read with `head`. The rest, `tail`, arrives after
 // the read has timed out: either waiting on the port when the next command drains it, or as the
-// start of the next command's answer. The next command is then answered "OK".
+// start of the answer to whatever is written next (the worker's own name query, when it asks
+// one, which is answered with a name). Any other command is then answered "OK".
 class CutAnswerPort : public SerialIo
 {
 public:
@@ -75,10 +79,10 @@ public:
             _readable += "OK\r\n";
         else if (_writes == 2)
             _readable += _head;
-        else if (bytes.startsWith("AT+N"))
-            _readable += take_tail() + "OK\r\n";
+        else if (bytes.startsWith("AT+BTDEVNAME?"))
+            _readable += take_tail() + "+BTDEVNAME: \"Desk\"\r\nOK\r\n";
         else
-            _readable += "OK\r\n";
+            _readable += take_tail() + "OK\r\n";
     }
     qint64 bytes_waiting() override
     {

@@ -223,7 +223,11 @@ private slots:
         const int from = window.now() + STEP_MS;
         window.run_until(from + 8 * TICK_MS);
         QCOMPARE(window.commands(key_of(a), from), QStringList(8, state));
-        QCOMPARE(window.commands(key_of(b), from), QStringList(2, state));
+        // The worker of the board whose preset read never came back asks its name by itself
+        // before the command after that read: not the poller's doing.
+        QStringList b_later = window.commands(key_of(b), from);
+        b_later.removeAll(QString(DEVICE_NAME));
+        QCOMPARE(b_later, QStringList(2, state));
         QCOMPARE(window.commands(key_of(c), from), QStringList(2, state));
         QCOMPARE(window.commands(key_of(d), from), QStringList(2, QString(INPUT_SOURCE)));
         QCOMPARE(window.most_pending(), 1);
