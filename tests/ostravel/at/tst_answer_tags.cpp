@@ -53,6 +53,52 @@ private slots:
         QCOMPARE(holds_another_commands_line(command, std::vector<QByteArray>(lines.begin(), lines.end())), another);
     }
 
+    // A reading query always answers "OK" with the line that holds what it reads; a setter in
+    // the same family carries a value after the key and may answer a bare "OK".
+    void which_commands_answer_with_a_line_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("with_line");
+        const auto row = [](const char* command, bool with_line) { QTest::newRow(command) << command << with_line; };
+        row("AT+BTDEVNAME?", true);
+        row("AT+USBID?", true);
+        row("AT+AUDDEVSET?", true);
+        row("AT+PBSRCSTATE=?", true);
+        row("AT+PBSRCSTATE=0", true);
+        row("AT+PBSRCCONF=0,\"CODE\"", true);
+        row("AT+PBGRPCONF=0,1,\"LANG\"", true);
+        row("AT+PBSTRMCONF=0,0,0,\"LOC\"", true);
+        row("AT+PBSNKCONF=\"LANG\"", true);
+        row("AT+PBSNKSTATE", true);
+        row("AT+PBSRCCREATE", true);
+        row("AT+CGMR", true);
+        row("AT+BTDEVNAME=\"Desk\"", false);
+        row("AT+PBSRCCONF=0,\"NAME\",\"NAME\"", false);
+        row("AT+PBSRCCONF=0,\"PRESET\",2", false);
+        row("AT+PBGRPCONF=0,1,\"LANG\",\"eng\"", false);
+        row("AT+PBSNKCONF=\"LOC\",1", false);
+        row("AT+PBSRCSTART=0", false);
+        row("AT+CONFSAVE", false);
+        // Lists that may be empty.
+        row("AT+AUDDEVLIST", false);
+        row("AT+PBSNKSCAN=5", false);
+        row("AT+PBSNKEXPLORE=0C0C0C,\"C0:11:22:33:44:66\",1,0", false);
+        row("ATE0", false);
+    }
+    void which_commands_answer_with_a_line()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, with_line);
+        QCOMPARE(answers_with_a_line(command), with_line);
+        // A bare OK, also after the command's own echo, fits only a command that may answer one;
+        // a refusal fits any command.
+        QCOMPARE(may_answer(command, {"OK"}), !with_line);
+        QCOMPARE(may_answer(command, {command.toLatin1(), "OK"}), !with_line);
+        QVERIFY(may_answer(command, {"ERROR"}));
+        QVERIFY(may_answer(command, {"+CME ERROR: 22"}));
+        QVERIFY(may_answer(command, {"1,2", "OK"}));
+    }
+
     // Commands written as "text@n" came after n late answers had been heard; answers are their
     // lines joined by "|"; each answer fits the commands listed by index ("0,1"), or none ("").
     void which_commands_a_late_answer_fits_data()
@@ -85,6 +131,14 @@ private slots:
         QTest::newRow("more answers than commands")
             << QStringList{"AT+CONFSAVE"} << QStringList{"OK", "OK"} << QStringList{"", ""};
         QTest::newRow("no commands") << QStringList{} << QStringList{"OK"} << QStringList{""};
+        // Reads never answer a bare OK: a reset's OK among reads that gave up is the reset's.
+        QTest::newRow("a bare OK among reads")
+            << QStringList{"AT+CONFDEF", "AT+PBSRCSTATE=?", "AT+BTDEVNAME?", "AT+PBSRCSTATE=0"} << QStringList{"OK"}
+            << QStringList{"0"};
+        QTest::newRow("a bare OK after a read")
+            << QStringList{"AT+PBSRCSTATE=0", "AT+CONFSAVE"} << QStringList{"OK"} << QStringList{"1"};
+        QTest::newRow("a refusal after a read")
+            << QStringList{"AT+PBSRCSTATE=0", "AT+CONFSAVE"} << QStringList{"ERROR"} << QStringList{"0,1"};
     }
     void which_commands_a_late_answer_fits()
     {

@@ -15,7 +15,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
+#include <utility>
 
 using namespace ostravel::at;
 using namespace ostravel::test;
@@ -44,6 +47,70 @@ double sent_at(const BoardWorker& worker, const QByteArray& command)
             when = r.when;
     return when;
 }
+
+// A late answer, then `count` more final lines `line`, 100 ms apart: a board that repeats itself.
+Reply babbling(const QByteArray& line, int count)
+{
+    Reply reply = Reply::ok();
+    for (int i = 0; i < count; ++i)
+        reply = reply.then(Reply::raw(line + "\r\n").late(100));
+    return reply;
+}
+
+// Answers "ATE0" with OK and nothing to the command after it, whose late answer then lands on
+// the port unseen by any read until the worker asks what is waiting: as an answer does that comes
+// just after the wait for it ran out and just before the next command goes out. Every later
+// write is answered `answer`. What was written is kept for the test.
+class LandsAtTheDrain : public SerialIo
+{
+public:
+    struct Written
+    {
+        std::mutex guard;
+        QByteArray bytes;
+    };
+    LandsAtTheDrain(QByteArray late, QByteArray answer, std::shared_ptr<Written> written)
+        : _late(std::move(late)), _answer(std::move(answer)), _written(std::move(written))
+    {
+    }
+    QByteArray read(qint64 max) override
+    {
+        if (_readable.isEmpty()) {
+            // The port's read time-out, in short.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return {};
+        }
+        const QByteArray out = _readable.left(max);
+        _readable.remove(0, out.size());
+        return out;
+    }
+    void write(const QByteArray& bytes) override
+    {
+        {
+            std::lock_guard lock(_written->guard);
+            _written->bytes += bytes;
+        }
+        ++_writes;
+        if (_writes == 1)
+            _readable += "OK\r\n";
+        else if (_writes > 2)
+            _readable += _answer;
+    }
+    qint64 bytes_waiting() override
+    {
+        if (_writes == 2 && !_late.isEmpty())
+            _readable += std::exchange(_late, QByteArray());
+        return _readable.size();
+    }
+    void close() noexcept override {}
+
+private:
+    QByteArray _late;
+    QByteArray _answer;
+    std::shared_ptr<Written> _written;
+    QByteArray _readable;
+    int _writes = 0;
+};
 
 }  // namespace
 
@@ -146,6 +213,62 @@ private slots:
         const QStringList records = traffic(*worker);
         const auto dropped_answer = [](const QString& r) { return r.startsWith("drop ") && r.endsWith("OK\r\n"); };
         QCOMPARE(std::count_if(records.begin(), records.end(), dropped_answer), 2);
+    }
+
+    // The owed answer comes a little after its command gave up (after 3 s), perhaps followed by
+    // the same final line again and again. The next command goes out once the line has been
+    // quiet a moment, or at most LATE_ANSWER_SETTLE_MAX after that answer while the board goes
+    // on: well before the owed command's time-out would have run out once more, and long before
+    // the board stops. What came after the owed answer changes nothing of what its command is told.
+    void the_next_command_goes_out_soon_after_the_owed_answer_data()
+    {
+        QTest::addColumn<Reply>("late");
+        QTest::newRow("the late OK") << Reply::ok();
+        QTest::newRow("the late OK, then OK again and again") << babbling("OK", 80);
+        QTest::newRow("the late OK, then ERROR again and again") << babbling("ERROR", 80);
+    }
+    void the_next_command_goes_out_soon_after_the_owed_answer()
+    {
+        QFETCH(Reply, late);
+        const QByteArray save = "AT+CONFSAVE";
+        const QByteArray next = "AT+USBID?";
+        constexpr double timeout = 3.0;
+        BoardRig rig;
+        FakeBoard& board = rig.board();
+        board.once(save, late.after_release("late"));
+        auto worker = rig.connected(board);
+        const CommandFuture gave_up = worker->submit(save, timeout);
+        worker->submit(next, 2.0);
+        QVERIFY(settles(gave_up, 8000));
+        board.release("late");
+        QVERIFY(board.wait_for_command(next, 15000));
+        // Measured on the worker's own transcript: sent before the owed command's time-out would
+        // have run out once more (at twice `timeout`), with time to spare for a loaded machine
+        // between the time-out and the release.
+        const double held = sent_at(*worker, next) - sent_at(*worker, save);
+        QVERIFY2(held > timeout && held < 2 * timeout - 0.5, qPrintable(QString::number(held)));
+        QCOMPARE(gave_up.late_final(), std::optional<QString>(QStringLiteral("OK")));
+        QVERIFY(!board.commands().contains("AT+BTDEVNAME?"));
+    }
+
+    // The owed answer lands just after the wait for it ran out, and is found only by the drain
+    // before the next command: it counts as heard. Its command is told of it, and nothing else
+    // goes out before the next command, which takes its own answer.
+    void an_owed_answer_drained_before_the_next_command_counts_as_heard()
+    {
+        auto written = std::make_shared<LandsAtTheDrain::Written>();
+        BoardRig rig;
+        auto worker = rig.adopt(BoardWorker::start([&] {
+            return std::make_unique<LandsAtTheDrain>("OK\r\n", "+USBID: 1915,530A\r\nOK\r\n", written);
+        }));
+        QVERIFY(settles(worker->ready()));
+        const CommandFuture gave_up = worker->submit("AT+CONFSAVE", 0.1);
+        const CommandFuture next = worker->submit("AT+USBID?", 2.0);
+        QVERIFY(settles(next));
+        QCOMPARE(response_text(next), QString("+USBID: 1915,530A / OK"));
+        QCOMPARE(gave_up.late_final(), std::optional<QString>(QStringLiteral("OK")));
+        std::lock_guard lock(written->guard);
+        QCOMPARE(written->bytes, QByteArray("ATE0\rAT+CONFSAVE\rAT+USBID?\r"));
     }
 
     // Two commands in a row gave up before either answer came (the second had waited as long as

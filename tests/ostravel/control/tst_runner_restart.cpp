@@ -174,31 +174,40 @@ private slots:
         QVERIFY(!b.runner.awaiting_restart());
     }
 
-    // A factory reset gives up, and Restart is asked at once; the board answers the reset OK
-    // while Restart's command is held back or out, and goes. Restart's line says the board is
-    // restarting on the reset, never that it is unchanged or comes back with its saved settings.
+    // A factory reset gives up, and Restart is asked at once; the board answers the reset late,
+    // or never, while Restart's command is held back or out, and goes or the connection closes.
+    // Answered OK, Restart's line says the board is restarting on the reset, never that it is
+    // unchanged or comes back with its saved settings; refused, the reset restarts nothing, and
+    // the line never says the board took it.
     void an_operation_cut_off_by_a_restart_that_gave_up_says_so_data()
     {
-        QTest::addColumn<bool>("late_ok");
+        QTest::addColumn<QString>("late");  // the reset's late final line; empty for none
         QTest::addColumn<QString>("ending");
         QTest::addColumn<QString>("shown");
         const QString restarting = "the board had taken the AT+CONFDEF sent before, which it answered with OK after "
                                    "its time-out, and is restarting on it \u2014 it drops out of this list and comes back "
                                    "with its factory settings.";
         const QString failed = "\u26a0 Restart failed at restart";
-        QTest::newRow("held back") << true << "held"
+        const QString closed = failed + " (AT+REBOOT): the connection was closed \u2014 the connection closed before the "
+                                        "board answered the AT+REBOOT, so whether it took it is unknown.";
+        const QString held = failed + ": the board disconnected \u2014 left by restart.";
+        const QString done = "Restart: done. The board restarts.";
+        QTest::newRow("held back") << "OK" << "held"
                                    << failed + ": the board disconnected \u2014 nothing was sent this time: " + restarting;
-        QTest::newRow("on the wire") << true << "wire" << failed + " (AT+REBOOT): the board disconnected \u2014 " + restarting;
-        QTest::newRow("closed") << true << "closed" << failed + " (AT+REBOOT): the connection was closed \u2014 " + restarting;
-        QTest::newRow("on the wire, the reset never answered") << false << "wire" << "Restart: done. The board restarts.";
-        QTest::newRow("closed, the reset never answered")
-            << false << "closed"
-            << failed + " (AT+REBOOT): the connection was closed \u2014 the connection closed before the board answered "
-                        "the AT+REBOOT, so whether it took it is unknown.";
+        QTest::newRow("on the wire") << "OK" << "wire" << failed + " (AT+REBOOT): the board disconnected \u2014 " + restarting;
+        QTest::newRow("closed") << "OK" << "closed" << failed + " (AT+REBOOT): the connection was closed \u2014 " + restarting;
+        QTest::newRow("on the wire, the reset never answered") << "" << "wire" << done;
+        QTest::newRow("closed, the reset never answered") << "" << "closed" << closed;
+        for (const QString refusal : {"ERROR", "+CME ERROR: 13"}) {
+            const QByteArray name = refusal.toLatin1();
+            QTest::newRow(("held back, the reset refused " + name).constData()) << refusal << "held" << held;
+            QTest::newRow(("on the wire, the reset refused " + name).constData()) << refusal << "wire" << done;
+            QTest::newRow(("closed, the reset refused " + name).constData()) << refusal << "closed" << closed;
+        }
     }
     void an_operation_cut_off_by_a_restart_that_gave_up_says_so()
     {
-        QFETCH(bool, late_ok);
+        QFETCH(QString, late);
         QFETCH(QString, ending);
         QFETCH(QString, shown);
         RunnerBench b;
@@ -210,8 +219,8 @@ private slots:
         b.pass();
         at::CommandFuture reset = b.channel->sent().back().future;
         QVERIFY(b.runner.start(b.board(), restart_op()));
-        if (late_ok)
-            QVERIFY(reset.note_late_final("OK"));
+        if (!late.isEmpty())
+            QVERIFY(reset.note_late_final(late));
         if (ending == "held")
             b.channel->disconnect_held({});
         else if (ending == "wire")
@@ -221,6 +230,7 @@ private slots:
         b.pass();
         QCOMPARE(b.shown(), shown);
         QCOMPARE(b.runner.awaiting_restart(), b.runner.outcome()->ok);
+        QVERIFY(!b.shown().contains("had taken") || late == "OK");
     }
 
     void a_drop_within_the_wait_is_silent()
