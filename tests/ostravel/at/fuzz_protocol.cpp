@@ -125,7 +125,8 @@ void check_line(const QByteArray& line)
 
 // The lines taken as late answers (each ending at a final line) to a few commands that gave up,
 // some written after answers had come: every answer is told only commands it may belong to, in
-// order, never one written after it came, and none that a line tagged for another rules out.
+// order, never one written after it came, none that a line tagged for another rules out, and no
+// reading query a bare OK.
 void check_pairing(const std::vector<QByteArray>& lines, unsigned seed)
 {
     std::vector<std::vector<QByteArray>> answers(1);
@@ -146,6 +147,7 @@ void check_pairing(const std::vector<QByteArray>& lines, unsigned seed)
         for (const size_t i : fitting[j]) {
             check(i < commands.size());
             check(j >= commands[i].answers_before);
+            check(may_answer(commands[i].command, answers[j]));
             check(!holds_another_commands_line(commands[i].command, answers[j]));
         }
     }

@@ -165,12 +165,19 @@ private slots:
         QVERIFY2(world.core.faults.isEmpty(), qPrintable(world.core.faults.join('\n')));
     }
 
-    // A Start never answered while the board stays idle is still offered again, and the retry,
-    // after a read of the board that the board answered in its own right, puts the broadcast on
-    // the air. (Retried before anything else was answered, the start's answer might still come,
-    // and the first setting's bare "OK" could not be told from it.)
+    // A Start never answered while the board stays idle is still offered again, and the retry
+    // puts the broadcast on the air: asked once a read of the board that the board answered in
+    // its own right has come in, or at once, while the start's answer might still come (the
+    // retry's first command then waits for it and finds out that it never will).
+    void a_start_never_answered_is_retried_while_the_board_stays_idle_data()
+    {
+        QTest::addColumn<bool>("read_first");
+        QTest::newRow("retried after a read") << true;
+        QTest::newRow("retried at once") << false;
+    }
     void a_start_never_answered_is_retried_while_the_board_stays_idle()
     {
+        QFETCH(bool, read_first);
         World world;
         BoardPanel& panel = *world.view;
         FakeBoard& board = world.board.board();
@@ -180,17 +187,21 @@ private slots:
         panel.broadcast_name_field()->setText("Hall A");
         panel.start_button()->click();
         QTRY_COMPARE_WITH_TIMEOUT(panel.operation_text(), UNANSWERED_START, WAIT_MS);
-        QTRY_VERIFY_WITH_TIMEOUT(world.read() && panel.retry_visible(), WAIT_MS);
-        QCOMPARE(panel.signal_word(), QString("IDLE"));
-        const qsizetype before = board.commands().size();
-        world.core.select(world.key);
-        QTRY_VERIFY_WITH_TIMEOUT(board.commands().size() > before + 3 && world.read(), WAIT_MS);
+        if (read_first) {
+            QTRY_VERIFY_WITH_TIMEOUT(world.read() && panel.retry_visible(), WAIT_MS);
+            QCOMPARE(panel.signal_word(), QString("IDLE"));
+            const qsizetype before = board.commands().size();
+            world.core.select(world.key);
+            QTRY_VERIFY_WITH_TIMEOUT(board.commands().size() > before + 3 && world.read(), WAIT_MS);
+        }
 
         world.core.controller.retry(world.key);
         QTRY_VERIFY_WITH_TIMEOUT(panel.signal_word() == "STREAMING" && world.read(), WAIT_MS);
         QVERIFY2(panel.operation_text().startsWith("Start the broadcast: done."), qPrintable(panel.operation_text()));
         QVERIFY(!panel.retry_visible());
         QCOMPARE(board.commands().count("AT+PBSRCSTART=0"), 2);
+        QVERIFY2(world.operation_lines.filter("could not be told").isEmpty(),
+                 qPrintable(world.operation_lines.join('\n')));
     }
 
     // The board takes a factory reset but answers it after the deadline; Retry is asked as soon as
