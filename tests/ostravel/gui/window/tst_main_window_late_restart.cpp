@@ -2,20 +2,16 @@
 // deadline, through the real supervisor, worker, runner and window on a board that comes back
 // after restarting: once the board has answered late and gone, the line says the operation took
 // effect and keeps saying so after the board is back; a board that stays silent and keeps its
-// port keeps the failure and its Retry; and a Restart asked right after a late reset says the
-// board is restarting on the reset.
+// port keeps the failure and its Retry; a Restart asked right after a late reset says the board
+// is restarting on the reset; and a reset answered only after the reads of the board that went
+// out meanwhile gave up is done.
 
-#include "window_rig.h"
+#include "board_window.h"
 
-#include "ostravel/gui/panel/board_panel.h"
 #include "ostravel/gui/theme/theme.h"
-#include "ostravel/gui/window/status_bar.h"
 #include "ostravel/strings.h"
-#include "support/restarting_board.h"
 
-#include <QDir>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QtTest>
 
 using namespace ostravel;
@@ -23,25 +19,13 @@ using namespace ostravel::test;
 
 namespace {
 
-constexpr int WAIT_MS = 60000;
-
-// A window over one board that restarts on AT+REBOOT and AT+CONFDEF, answering them only once
-// the test releases the gate "late"; the listing follows the board to its new port.
-struct LateBoard
+// A window over one board that answers AT+REBOOT and AT+CONFDEF only once the test releases the
+// gate "late", then restarts.
+struct LateBoard : BoardWindow
 {
-    RestartingBoard board;
-    WindowRig<> rig;
-    QString key;
-
     // `answers`: the board answers once the gate opens, then restarts; else it never answers
     // the command and keeps its port, answering whatever comes next.
-    explicit LateBoard(bool answers = true) : board(initial(), options(answers))
-    {
-        key = board.board().port_info().serial.value_or(QString());
-        rig.list.list({&board.board()});
-        rig.window->resize(1200, 800);
-        rig.window->show();
-    }
+    explicit LateBoard(bool answers = true) : BoardWindow(initial(), options(answers)) {}
 
     static FakeBoardState initial()
     {
@@ -62,27 +46,6 @@ struct LateBoard
         return options;
     }
 
-    template <class Condition>
-    bool until(Condition condition, int timeout_ms = WAIT_MS)
-    {
-        return rig.tick_until(
-            [&] {
-                rig.list.list({&board.board()});
-                return condition();
-            },
-            timeout_ms);
-    }
-
-    bool read() const
-    {
-        const auto row = rig.window->devices().get(key);
-        return row && row->connected() && row->status && !row->status->refreshing;
-    }
-    bool failed() const
-    {
-        const auto row = rig.window->devices().get(key);
-        return row && row->runner->outcome() && !row->runner->outcome()->ok;
-    }
     // The command failed and the next one, the read of the board, is with the worker, which
     // reads the port for the owed answer before it writes it: an answer let go now is heard
     // before the board hangs up, however slowly a loaded machine got here.
@@ -90,25 +53,6 @@ struct LateBoard
     {
         const auto row = rig.window->devices().get(key);
         return failed() && row->record->worker && row->record->worker->pending() > 0;
-    }
-    BoardPanel* panel() const { return rig.window->panel(key); }
-    // The board, read and selected, with its controls unlocked; none when it does not get there.
-    BoardPanel* selected()
-    {
-        if (!until([&] { return read(); }))
-            return nullptr;
-        rig.window->_select_board(key);
-        if (!until([&] { return panel() && panel()->factory_reset_button()->isEnabled(); }))
-            return nullptr;
-        return panel();
-    }
-    window::StatusBar* bar() const { return rig.window->status_bar(); }
-    QString name_shown() const { return panel() ? panel()->board_name_field()->text() : QString(); }
-
-    void shoot(const QString& file)
-    {
-        QCoreApplication::processEvents();
-        rig.window->grab().save(QDir(qEnvironmentVariable("OSTRAVEL_SCREENSHOT_DIR", QDir::currentPath())).filePath(file));
     }
 };
 
@@ -212,6 +156,39 @@ private slots:
         QCOMPARE(first.commands().count("AT+CONFDEF"), 1);
         QCOMPARE(first.commands().count("AT+REBOOT"), 0);
         QCOMPARE(b.board.ops().restarts(), 1);
+    }
+
+    // Restore factory defaults; the board is busy and answers nothing until the test lets it go,
+    // by which time the reset gave up and the reads of the board that went out after it gave up
+    // too. Then it answers the reset OK and restarts. Only the reset can own that bare OK: the
+    // reads answer with lines of their own. The line says the reset was done, and keeps saying so
+    // once the board is back with its factory settings.
+    void a_reset_answered_after_the_reads_gave_up_is_done()
+    {
+        LateBoard b;
+        BoardPanel* panel = b.selected();
+        QVERIFY(panel);
+        FakeBoard& first = b.board.board();
+        panel->factory_reset_button()->click();
+        // The reset gave up, and reads went out after it: the worker's own question, then the
+        // read of the board it came before, each given up in turn.
+        QVERIFY(b.until([&] {
+            const QByteArrayList sent = first.commands();
+            const qsizetype reset = sent.lastIndexOf("AT+CONFDEF");
+            return b.idle() && reset >= 0 && sent.size() - reset > 2;
+        }));
+        first.release("late");
+        const QString line = "Restore factory defaults: done. The board answered the AT+CONFDEF with OK after its "
+                             "time-out, so it took it. "
+            + QString::fromUtf8(strings::FACTORY_RESET_DONE);
+        QVERIFY2(b.until([&] {
+                     return b.board.returns() == 1 && b.read() && b.name_shown() == "ZB310"
+                         && b.bar()->message_text().endsWith(line);
+                 }),
+                 qPrintable(b.said().join('\n')));
+        b.shoot("late_reset_after_reads.png");
+        QVERIFY2(b.bar()->history().last().endsWith(": " + line), qPrintable(b.said().join('\n')));
+        QCOMPARE(first.commands().count("AT+CONFDEF"), 1);
     }
 };
 
