@@ -102,11 +102,13 @@ Reply FakeBoard::State::reply_for(const QByteArray& command)
         return Reply::ok();
     if (command == "AT+CGMR")
         return Reply::ok({"+CGMR: \"" + firmware + "\""});
-    // Every board answers the two questions a worker asks to find where late answers end.
+    // Every board answers the questions a worker asks to find where late answers end.
     if (command == "AT+BTDEVNAME?")
         return Reply::ok({"+BTDEVNAME: \"ZB310\""});
     if (command == "AT+PBSRCSTATE=?")
         return Reply::ok({"+PBSRCSTATE: (0-0)"});
+    if (command == "AT+AUDDEVSET?")
+        return Reply::ok({"+AUDDEVSET: 0"});
     return Reply::error();
 }
 

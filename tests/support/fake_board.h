@@ -5,8 +5,9 @@
 //   1. one-shot replies queued with once(), then standing replies set with on();
 //   2. responders added with add_responder(), in the order added: the place for whole models of
 //      a board's behaviour (status answers, operations, DFU mode) that live in files of their own;
-//   3. its own built-in answers above, and the name and instance queries ("AT+BTDEVNAME?",
-//      "AT+PBSRCSTATE=?") that every board answers; "ERROR" for anything else.
+//   3. its own built-in answers above, and the name, instance and input queries
+//      ("AT+BTDEVNAME?", "AT+PBSRCSTATE=?", "AT+AUDDEVSET?") that every board answers; "ERROR"
+//      for anything else.
 // Every byte it receives is recorded with the time it arrived; waits on what it received take a
 // deadline. The board runs on a thread of its own, so late answers never stop it recording.
 

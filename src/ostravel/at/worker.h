@@ -69,7 +69,7 @@ inline constexpr size_t LATE_ANSWERS_KEPT = 16;
 // Reading queries that every board answers with a line tagged with their own name and no secret;
 // the first whose name neither an owed command nor the command that waits has is asked, with the
 // time-out of the command that waits but at most CATCH_UP_TIMEOUT.
-inline constexpr std::array<const char*, 2> CATCH_UP_QUERIES{"AT+BTDEVNAME?", "AT+PBSRCSTATE=?"};
+inline constexpr std::array<const char*, 3> CATCH_UP_QUERIES{"AT+BTDEVNAME?", "AT+PBSRCSTATE=?", "AT+AUDDEVSET?"};
 inline constexpr double CATCH_UP_TIMEOUT = DEFAULT_TIMEOUT;
 
 enum class WorkerState { Connecting, Connected, Unresponsive, Dead };

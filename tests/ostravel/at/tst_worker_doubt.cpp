@@ -268,6 +268,35 @@ private slots:
         QCOMPARE((QStringList{noted(one), noted(two)}), notes);
     }
 
+    // The worker's question is one whose answer neither the command given up on nor the command
+    // that waits can give; the command given up on is never answered, and the one after it takes
+    // its own answer.
+    void the_question_is_none_of_the_commands_own_data()
+    {
+        QTest::addColumn<QByteArray>("owed");
+        QTest::addColumn<QByteArray>("next");
+        QTest::addColumn<QByteArray>("asked");
+        QTest::newRow("a save owed, a save next") << SAVE << SAVE << QUERY;
+        QTest::newRow("a rename owed") << RENAME << SAVE << RANGE;
+        QTest::newRow("a state read owed, a rename next") << STATE << RENAME << QByteArray("AT+AUDDEVSET?");
+    }
+    void the_question_is_none_of_the_commands_own()
+    {
+        QFETCH(QByteArray, owed);
+        QFETCH(QByteArray, next);
+        QFETCH(QByteArray, asked);
+        BoardRig rig;
+        FakeBoard& board = rig.board();
+        board.once(owed, Reply::silent());
+        board.once(next, Reply::ok());
+        auto worker = rig.connected(board);
+        worker->submit(owed, 0.3);
+        const CommandFuture f = worker->submit(next, 2.0);
+        QVERIFY(settles(f, 10000));
+        QCOMPARE(response_text(f), QString("/ OK"));
+        QCOMPARE(board.commands().mid(board.commands().indexOf(owed) + 1), (QByteArrayList{asked, next}));
+    }
+
     // Two renames in a row go unanswered, then the board answers everything again at once: the
     // saves after them are done, and where the worker's question went unanswered too, at most
     // the first of them fails as unsure: one answer lost costs one failure, not one a command.
