@@ -46,8 +46,9 @@ bool holds_another_commands_line(const QString& command, const std::vector<QByte
 bool answers_with_a_line(const QString& command)
 {
     // Whole-text forms: a setter always carries a value after the key a query ends with, so
-    // "AT+PBSRCCONF=0,\"NAME\",\"Hall\"" is no query, whatever the name holds.
-    static const QRegularExpression queries(QStringLiteral(
+    // "AT+PBSRCCONF=0,\"NAME\",\"Hall\"" is no query, whatever the name holds. Every worker's
+    // thread asks, and one expression object is not to be shared between threads.
+    thread_local const QRegularExpression queries(QStringLiteral(
         R"(\AAT\+(?:)"
         R"((?:AUDDEVSET|BTDEVNAME|USBID)\?)"
         R"(|PBSRCSTATE=(?:\?|\d+))"

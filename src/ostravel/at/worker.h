@@ -55,13 +55,14 @@ inline constexpr int ECHO_RESTORE_SILENCE = 2;
 // the board has said nothing since), the next command takes an answer as its own only where it
 // cannot be an owed one's: a tag or its shape tells, or another answer follows it by the
 // command's time-out (the board answers that command last); else the command fails as unsure
-// (CommandError::unsure) and nothing is owed any more. A new
-// connection, where a program before this one may have left an answer owed, takes its answer
-// for an earlier command's when more follows it within the quiet time, or when it holds a line
-// tagged for another command. A command that a port failure ends, on the wire or kept off it,
-// is told what came of the answers owed since the board last answered a command in its own
-// right (CommandError::owed_before; the newest LATE_ANSWERS_KEPT done with, and every one still
-// owed), so that its caller can tell whether an earlier send was taken.
+// (CommandError::unsure) and nothing is owed any more. A new connection, where a program before
+// this one may have left an answer owed, takes its answer for an earlier command's when more
+// follows it within the quiet time, or when it holds a line tagged for another command. A
+// command that a port failure ends, on the wire or kept off it, is told what came of the answers
+// owed since the board last answered a caller's command in its own right
+// (CommandError::owed_before; the newest LATE_ANSWERS_KEPT done with, and every one still owed;
+// the worker's own questions are never named), so that its caller can tell whether an earlier
+// send was taken.
 // The command that gave up is told its own late final line (CommandFuture::late_final).
 inline constexpr double LATE_ANSWER_QUIET = 0.25;
 inline constexpr double LATE_ANSWER_SETTLE_MAX = 0.75;

@@ -79,8 +79,8 @@ struct WorkerCore
     std::deque<OwedCommand> owed;
     std::vector<std::vector<QByteArray>> late_answers;
     double owed_until = 0;
-    // The owed commands done with since a command was last answered in its own right, oldest
-    // first, each with its late final line where one was told; the worker's thread only.
+    // The owed commands done with since a caller's command was last answered in its own right,
+    // oldest first, each with its late final line where one was told; the worker's thread only.
     std::vector<OwedAnswer> heard_late;
     // What a command that never reached the wire is told of those answers once the port failed:
     // the heard answers, then those still owed. Set once, before `dead`.
