@@ -5,9 +5,11 @@
 // would be one behind. The same holds for a new connection to a board that a program closed or
 // killed mid-command had left busy: its answer comes before the one to "ATE0".
 // A board may also never answer a command at all. Then the wait for its answer runs out, and an
-// answer heard after that may be the owed one's or the next command's own: the next command takes
-// only an answer it can tell apart, and a late answer is credited to an owed command only where
-// no other can be the one it answers, since a caller learns from that what the board had done.
+// answer heard after that may be the owed one's or the next command's own. So the worker asks the
+// board a question of its own first, whose answer shows where the owed answers end; where even
+// that is not answered, the next command takes only an answer it can tell apart. A late answer is
+// credited to an owed command only where no other can be the one it answers, since a caller
+// learns from that what the board had done.
 
 #include "ostravel/at/answer_tags.h"
 #include "ostravel/at/framing.h"
