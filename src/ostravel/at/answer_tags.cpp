@@ -56,7 +56,7 @@ bool answers_with_a_line(const QString& command)
         R"(|PBGRPCONF=\d+,\d+,"[A-Z_]+")"
         R"(|PBSTRMCONF=\d+,\d+,\d+,"[A-Z_]+")"
         R"(|PBSNKCONF="[A-Z_]+")"
-        R"(|PBSNKSTATE|PBSRCCREATE|CGMR)"
+        R"(|PBSNKSTATE|CGMR)"
         R"()\z)"));
     return queries.match(command).hasMatch();
 }

@@ -37,8 +37,8 @@ QByteArray command_name(const QString& command);
 
 // Whether an "OK" to `command` always comes with an answer line: the reading queries in the
 // forms this tool sends them ("AT+USBID?", "AT+PBSRCSTATE=0", "AT+PBSRCCONF=0,\"NAME\"",
-// "AT+PBSNKSTATE"), the firmware query and the create. Setters, scans and explores may answer a
-// bare "OK".
+// "AT+PBSNKSTATE") and the firmware query. Setters, the create (whose answer may lack the number
+// it reports), scans and explores may answer a bare "OK".
 bool answers_with_a_line(const QString& command);
 
 // Whether `answer` (received lines, stripped, its final line last) can be the answer to

@@ -70,7 +70,6 @@ private slots:
         row("AT+PBSTRMCONF=0,0,0,\"LOC\"", true);
         row("AT+PBSNKCONF=\"LANG\"", true);
         row("AT+PBSNKSTATE", true);
-        row("AT+PBSRCCREATE", true);
         row("AT+CGMR", true);
         row("AT+BTDEVNAME=\"Desk\"", false);
         row("AT+PBSRCCONF=0,\"NAME\",\"NAME\"", false);
@@ -79,7 +78,8 @@ private slots:
         row("AT+PBSNKCONF=\"LOC\",1", false);
         row("AT+PBSRCSTART=0", false);
         row("AT+CONFSAVE", false);
-        // Lists that may be empty.
+        // A create the board may answer without its number, and lists that may be empty.
+        row("AT+PBSRCCREATE", false);
         row("AT+AUDDEVLIST", false);
         row("AT+PBSNKSCAN=5", false);
         row("AT+PBSNKEXPLORE=0C0C0C,\"C0:11:22:33:44:66\",1,0", false);
