@@ -1,6 +1,7 @@
 // What the status bar says of a command asked while the board leaves one answer out, through the
-// real supervisor, worker, runner and window on a fake board: a Save, Start or Stop pressed while
-// a read of the board goes unanswered is done once the board answers it.
+// real supervisor, worker, runner and window on a fake board: an Apply of the board name, a Save,
+// a Start or a Stop pressed while a read of the board goes unanswered is done once the board
+// answers it.
 
 #include "board_window.h"
 
@@ -33,6 +34,7 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<bool>("on_air");
         QTest::addColumn<QString>("done");
+        QTest::newRow("Apply a name") << "apply" << false << QString::fromUtf8(strings::OP_SET_BOARD_NAME) + ": done.";
         QTest::newRow("Save") << "save" << false << QString::fromUtf8(strings::OP_SAVE) + ": done.";
         QTest::newRow("Start") << "start" << false << QString::fromUtf8(strings::OP_START_BROADCAST) + ": done.";
         QTest::newRow("Stop") << "stop" << true << QString::fromUtf8(strings::OP_STOP) + ": done.";
@@ -46,9 +48,12 @@ private slots:
         BoardPanel* panel = b.selected();
         QVERIFY(panel);
         FakeBoard& board = b.board.board();
-        QPushButton* button = action == "save"    ? panel->save_button()
+        QPushButton* button = action == "apply"   ? panel->board_name_button()
+                              : action == "save"  ? panel->save_button()
                               : action == "start" ? panel->start_button()
                                                   : panel->stop_button();
+        if (action == "apply")
+            panel->board_name_field()->setText("Bench 5");
         if (action == "start")
             panel->broadcast_name_field()->setText("Hall A");
         QVERIFY(b.until([&] { return button->isEnabled(); }));
@@ -57,6 +62,9 @@ private slots:
         QVERIFY(b.until([&] { return board.commands().count(STATE) > reads; }));
         button->click();
         QVERIFY2(b.until([&] { return b.idle() && b.read(); }), qPrintable(b.said().join('\n')));
+        // A name applied is read back: Apply has nothing left to apply.
+        if (action == "apply")
+            QVERIFY(b.until([&] { return !button->isEnabled(); }));
         b.shoot("dropped_read_then_" + action + ".png");
         window::StatusBar* bar = b.bar();
         QVERIFY2(bar->message_text().contains(done), qPrintable(b.said().join('\n')));
